@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CVLHyperlink.h"
+
+namespace {
+
+using H = CVLHyperlink;
+
+#define HELP "The following syntax is required: vlstudio://[username:password@]server:port//project/item[?parameter&parameter...]"
+
+std::string Bytes(const CVLString& s)
+{
+    return std::string(s.GetBufferPtr(), s.GetLength());
+}
+
+std::string ItemText(unsigned tableID)
+{
+    if (tableID == 0)
+        return "";
+    CVLString text;
+    ConvertTableIDToEntityTypeString(tableID, text);
+    return Bytes(text);
+}
+
+// Pairs in list order as "key=value|key=value".
+std::string Pairs(const AssocArray& params)
+{
+    std::string out;
+    for (unsigned i = 1; i <= params.GetPairCount(); ++i) {
+        const NamedPair* pair = params.GetPairAt(i);
+        if (!out.empty())
+            out += '|';
+        out += Bytes(pair->GetKey()) + "=" + Bytes(pair->GetValue());
+    }
+    return out;
+}
+
+struct ParseResult {
+    bool ok = false;
+    int type = -1;
+    std::string user, password, server;
+    int port = -1;
+    std::string project, item, params, error;
+};
+
+ParseResult ParseLink(const CVLString& link, bool keepGoing = false)
+{
+    H::eLinkType type = H::eLinkType_HTTP;
+    CVLString user("stale"), password("stale"), server("stale"), project("stale"), error("stale");
+    int port = -1;
+    unsigned tableID = 12345;
+    AssocArray params(1);
+    ParseResult r;
+    r.ok = H::Parse(link, type, user, password, server, port, project, tableID, params, error, keepGoing);
+    r.type = type;
+    r.user = Bytes(user);
+    r.password = Bytes(password);
+    r.server = Bytes(server);
+    r.port = port;
+    r.project = Bytes(project);
+    r.item = ItemText(tableID);
+    r.params = Pairs(params);
+    r.error = Bytes(error);
+    return r;
+}
+
+struct LinkCase {
+    const char* name;
+    const char* link;
+    int type;
+    const char* user;
+    const char* password;
+    const char* server;
+    int port;
+    const char* project;
+    const char* item;
+    const char* params;
+    const char* error;  // empty: the link is valid
+};
+
+// Outputs filled before a failure keep their values, so failing rows list them too.
+// clang-format off
+const LinkCase kLinks[] = {
+    // name                      link                                                                  type user     password  server       port   project         item    params                 error
+    {"native basic",             "vlstudio://buildsrv:4900//Main%20Project/dfct?recordID=17",          1, "",      "",       "buildsrv",  4900, "Main Project", "dfct", "recordid=17",         ""},
+    {"single slash",             "vlstudio://buildsrv:4900/Main%20Project/dfct?recordID=17",           1, "",      "",       "buildsrv",  4900, "Main Project", "dfct", "recordid=17",         ""},
+    {"no port",                  "vlstudio://buildsrv//Main%20Project/dfct?recordID=17",               1, "",      "",       "",          0,    "",             "",     "",                    "The address must contain a port number."},
+    {"upper-case scheme",        "VLSTUDIO://buildsrv:4900//P/dfct",                                   1, "",      "",       "buildsrv",  4900, "P",            "dfct", "",                    ""},
+    {"encoded colon in password","vlstudio://joe:pa%3Ass@buildsrv:4900//P/dfct",                       1, "joe",   "pa:ss",  "buildsrv",  4900, "P",            "dfct", "",                    ""},
+    {"login without colon",      "vlstudio://joe@buildsrv:4900//P/dfct",                               1, "joe",   "",       "buildsrv",  4900, "P",            "dfct", "",                    ""},
+    {"empty login",              "vlstudio://@buildsrv:4900//P/dfct",                                  1, "",      "",       "buildsrv",  4900, "P",            "dfct", "",                    ""},
+    {"encoded at in user",       "vlstudio://j%40x:p@s:1//P/dfct",                                     1, "j@x",   "p",      "s",         1,    "P",            "dfct", "",                    ""},
+    {"bracketed IPv6",           "vlstudio://[::1]:4900//P/dfct",                                      1, "",      "",       "::1",       4900, "P",            "dfct", "",                    ""},
+    {"IPv6 not decoded",         "vlstudio://[fe80::1%25eth0]:4900//P/dfct",                           1, "",      "",       "fe80::1%25eth0", 4900, "P",       "dfct", "",                    ""},
+    {"unbracketed IPv6",         "vlstudio://::1:4900//P/dfct",                                        1, "",      "",       "",          4900, "",             "",     "",                    "An IPv6 address must be enclosed in brackets."},
+    {"IPv6 bracket not last",    "vlstudio://[::1]x:4900//P/dfct",                                     1, "",      "",       "",          4900, "",             "",     "",                    "An IPv6 address must be enclosed in brackets."},
+    {"IPv6 without port",        "vlstudio://[::1]//P/dfct",                                           1, "",      "",       "",          1,    "",             "",     "",                    "An IPv6 address must be enclosed in brackets."},
+    {"host decoded",             "vlstudio://build%2Dsrv:4900//P/dfct",                                1, "",      "",       "build-srv", 4900, "P",            "dfct", "",                    ""},
+    {"host decodes to nothing",  "vlstudio://%00:4900//P/dfct",                                        1, "",      "",       "",          4900, "",             "",     "",                    "The address must contain a server name in the address."},
+    {"port at first byte",       "vlstudio://:4900//P/dfct",                                           1, "",      "",       "",          0,    "",             "",     "",                    "The address must contain a port number."},
+    {"port digits only",         "vlstudio://s:49x//P/dfct",                                           1, "",      "",       "s",         49,   "P",            "dfct", "",                    ""},
+    {"empty port reads 0",       "vlstudio://s://P/dfct",                                              1, "",      "",       "s",         0,    "P",            "dfct", "",                    ""},
+    {"no slash after host",      "vlstudio://buildsrv:4900",                                           1, "",      "",       "",          0,    "",             "",     "",                    "The server name syntax is incorrect. " HELP},
+    {"no slash after project",   "vlstudio://s:1//P",                                                  1, "",      "",       "s",         1,    "",             "",     "",                    "The project name syntax is incorrect. " HELP},
+    {"empty project",            "vlstudio://s:1///dfct",                                              1, "",      "",       "s",         1,    "",             "",     "",                    "The address must contain a project name."},
+    {"encoded slash in project", "vlstudio://s:1//A%2FB%3AC/dfct",                                     1, "",      "",       "s",         1,    "A/B:C",        "dfct", "",                    ""},
+    {"plus stays in project",    "vlstudio://s:1//a+b/dfct",                                           1, "",      "",       "s",         1,    "a+b",          "dfct", "",                    ""},
+    {"Latin-1 project",          "vlstudio://s:1//%E9t%E9/dfct",                                       1, "",      "",       "s",         1,    "\xC3\xA9t\xC3\xA9", "dfct", "",               ""},
+    {"item too short",           "vlstudio://s:1//P/dfc",                                              1, "",      "",       "s",         1,    "P",            "",     "",                    "The item type is invalid."},
+    {"item too long",            "vlstudio://s:1//P/dfcts",                                            1, "",      "",       "s",         1,    "P",            "",     "",                    "The item type is invalid."},
+    {"item unknown",             "vlstudio://s:1//P/aswt",                                             1, "",      "",       "s",         1,    "P",            "",     "",                    "The item type is invalid."},
+    {"item case matters",        "vlstudio://s:1//P/DFCT",                                             1, "",      "",       "s",         1,    "P",            "",     "",                    "The item type is invalid."},
+    {"item encoded",             "vlstudio://s:1//P/%64fct",                                           1, "",      "",       "s",         1,    "P",            "dfct", "",                    ""},
+    {"task board item",          "vlstudio://s:1//P/tskb",                                             1, "",      "",       "s",         1,    "P",            "tskb", "",                    ""},
+    {"recordID 0",               "vlstudio://s:1//P/dfct?recordID=0",                                  1, "",      "",       "s",         1,    "P",            "dfct", "",                    "The recordID value is invalid."},
+    {"recordID -1",              "vlstudio://s:1//P/dfct?recordID=-1",                                 1, "",      "",       "s",         1,    "P",            "dfct", "",                    "The recordID value is invalid."},
+    {"recordID max",             "vlstudio://s:1//P/dfct?recordID=4294967295",                         1, "",      "",       "s",         1,    "P",            "dfct", "",                    "The recordID value is invalid."},
+    {"recordID max-1",           "vlstudio://s:1//P/dfct?recordID=4294967294",                         1, "",      "",       "s",         1,    "P",            "dfct", "recordid=4294967294", ""},
+    {"key case folded",          "vlstudio://s:1//P/dfct?RecordID=5",                                  1, "",      "",       "s",         1,    "P",            "dfct", "recordid=5",          ""},
+    {"ver not for issues",       "vlstudio://s:1//P/dfct?ver=2",                                       1, "",      "",       "s",         1,    "P",            "dfct", "",                    "The ver parameter is invalid."},
+    {"ver for requirements",     "vlstudio://s:1//P/rqmt?ver=2",                                       1, "",      "",       "s",         1,    "P",            "rqmt", "ver=2",               ""},
+    {"key as in the link",       "vlstudio://s:1//P/dfct?FOO=1",                                       1, "",      "",       "s",         1,    "P",            "dfct", "",                    "The FOO parameter is invalid."},
+    {"key decoded in message",   "vlstudio://s:1//P/dfct?f%6Fo=1",                                     1, "",      "",       "s",         1,    "P",            "dfct", "",                    "The foo parameter is invalid."},
+    {"empty passed",             "vlstudio://s:1//P/dflt?passed=",                                     1, "",      "",       "s",         1,    "P",            "dflt", "passed=",             ""},
+    {"empty attachID",           "vlstudio://s:1//P/dfct?attachID=",                                   1, "",      "",       "s",         1,    "P",            "dfct", "",                    "The attachID value is invalid."},
+    {"fold mode low bits",       "vlstudio://s:1//P/fold?mode=65537",                                  1, "",      "",       "s",         1,    "P",            "fold", "mode=65537",          ""},
+    {"fold mode 3",              "vlstudio://s:1//P/fold?mode=3",                                      1, "",      "",       "s",         1,    "P",            "fold", "",                    "The mode value is invalid."},
+    {"spec mode anything",       "vlstudio://s:1//P/spec?mode=x&ver=1",                                1, "",      "",       "s",         1,    "P",            "spec", "mode=x|ver=1",        ""},
+    {"events owner",             "vlstudio://s:1//P/devt?recordID=1&ownerID=2&sccID=3&attachID=a",     1, "",      "",       "s",         1,    "P",            "devt", "attachid=a|ownerid=2|recordid=1|sccid=3", ""},
+    {"events no number",         "vlstudio://s:1//P/cevt?number=1",                                    1, "",      "",       "s",         1,    "P",            "cevt", "",                    "The number parameter is invalid."},
+    {"email no sccID",           "vlstudio://s:1//P/rdml?sccID=1",                                     1, "",      "",       "s",         1,    "P",            "rdml", "",                    "The sccID parameter is invalid."},
+    {"user name",                "vlstudio://s:1//P/user?username=joe&recordID=2",                     1, "",      "",       "s",         1,    "P",            "user", "recordid=2|username=joe", ""},
+    {"group name",               "vlstudio://s:1//P/ugrp?name=QA",                                     1, "",      "",       "s",         1,    "P",            "ugrp", "name=QA",             ""},
+    {"task summary",             "vlstudio://s:1//P/task?summary=",                                    1, "",      "",       "s",         1,    "P",            "task", "",                    "The summary value is invalid."},
+    {"report run",               "vlstudio://s:1//P/rprt?recordID=4&run=1",                            1, "",      "",       "s",         1,    "P",            "rprt", "recordid=4|run=1",    ""},
+    {"home name refused",        "vlstudio://s:1//P/home?name=x",                                      1, "",      "",       "s",         1,    "P",            "home", "",                    "The name parameter is invalid."},
+    {"task board full",          "vlstudio://s:1//P/tskb?entityType=1718578276&entityID=3&groupBy=4&recursive=1", 1, "", "", "s",   1,    "P",            "tskb", "entityid=3|entitytype=1718578276|groupby=4|recursive=1", ""},
+    {"task board entity type",   "vlstudio://s:1//P/tskb?entityType=5",                                1, "",      "",       "s",         1,    "P",            "tskb", "",                    "The entityType value is invalid."},
+    {"task board groupBy",       "vlstudio://s:1//P/tskb?groupBy=3",                                   1, "",      "",       "s",         1,    "P",            "tskb", "",                    "The groupBy value is invalid."},
+    {"task board recursive",     "vlstudio://s:1//P/tskb?recursive=2",                                 1, "",      "",       "s",         1,    "P",            "tskb", "",                    "The recursive value is invalid."},
+    {"task board no recordID",   "vlstudio://s:1//P/tskb?recordID=2",                                  1, "",      "",       "s",         1,    "P",            "tskb", "",                    "The recordID parameter is invalid."},
+    {"valid pair kept on error", "vlstudio://s:1//P/dfct?number=3&bogus=1",                            1, "",      "",       "s",         1,    "P",            "dfct", "number=3",            "The bogus parameter is invalid."},
+    {"duplicate keys both kept", "vlstudio://s:1//P/dfct?recordID=5&recordID=6",                       1, "",      "",       "s",         1,    "P",            "dfct", "recordid=6|recordid=5", ""},
+    {"value with equals",        "vlstudio://s:1//P/dfct?attachID=a=b",                                1, "",      "",       "s",         1,    "P",            "dfct", "attachid=a=b",        ""},
+    {"encoded at in value",      "vlstudio://s:1//P/dfct?attachID=a%40b",                              1, "",      "",       "s",         1,    "P",            "dfct", "attachid=a@b",        ""},
+    {"encoded amp in value",     "vlstudio://s:1//P/dfct?attachID=a%26b",                              1, "",      "",       "s",         1,    "P",            "dfct", "attachid=a&b",        ""},
+    {"parameter without equals", "vlstudio://s:1//P/dfct?recordID",                                    1, "",      "",       "s",         1,    "P",            "dfct", "",                    "The parameter syntax is invalid. " HELP},
+    {"ends with question mark",  "vlstudio://s:1//P/dfct?",                                            1, "",      "",       "s",         1,    "P",            "dfct", "",                    ""},
+    {"trailing ampersand",       "vlstudio://s:1//P/dfct?recordID=5&",                                 1, "",      "",       "s",         1,    "P",            "dfct", "recordid=5",          ""},
+    {"query starts with amp",    "vlstudio://s:1//P/dfct?&recordID=5",                                 1, "",      "",       "s",         1,    "P",            "dfct", "",                    "The &recordID parameter is invalid."},
+    {"empty key",                "vlstudio://s:1//P/dfct?=5",                                          1, "",      "",       "s",         1,    "P",            "dfct", "",                    "The  parameter is invalid."},
+    {"plain at in a value",      "vlstudio://s:1//P/dfct?attachID=a@b",                                1, "s",     "1//P/dfct?attachID=a", "", 0, "",           "",     "",                    "The server name syntax is incorrect. " HELP},
+    {"plain at before slash",    "vlstudio://s:1//P/dfct?attachID=a@b/c",                              1, "s",     "1//P/dfct?attachID=a", "", 0, "",           "",     "",                    "The address must contain a port number."},
+    // Web forms
+    {"web link",                 "http://buildsrv:8080/vlcgi.exe?command=hyperlink&project=P&table=dfct&recordID=3", 2, "", "", "buildsrv:8080/vlcgi.exe", 0, "P", "dfct", "recordid=3", ""},
+    {"web link no project",      "http://buildsrv:8080/vlcgi.exe?command=hyperlink&table=dfct&recordID=3", 2, "", "",   "buildsrv:8080/vlcgi.exe", 0, "", "dfct", "recordid=3",           "The project name syntax is incorrect."},
+    {"https login params",       "HTTPS://s/cgi/vlcgi.exe?table=rqmt&Project=P&ver=3&servername=x&pword=p%3Aw&UNAME=u", 2, "u", "p:w", "s/cgi/vlcgi.exe", 0, "P", "rqmt", "ver=3",         ""},
+    {"web path decoded",         "http://s/my%20cgi/vlcgi.exe?table=dfct&project=P",                   2, "",      "",       "s/my cgi/vlcgi.exe", 0, "P",          "dfct", "",                    ""},
+    {"web bracketed port",       "http://[::1]:8080/vlcgi.exe?table=dfct&project=P",                   2, "",      "",       "[::1]:8080/vlcgi.exe", 0, "P",        "dfct", "",                    ""},
+    {"web bracketed no port",    "http://[::1]/vlcgi.exe?table=dfct&project=P",                        2, "",      "",       "[::1]/vlcgi.exe", 0, "P",             "dfct", "",                    ""},
+    {"web unbracketed IPv6",     "http://::1:8080/vlcgi.exe?table=dfct&project=P",                     2, "",      "",       "",          0,    "",             "",     "",                    "An IPv6 address must be enclosed in brackets."},
+    {"web no question mark",     "http://s/vlcgi.exe",                                                 2, "",      "",       "",          0,    "",             "",     "",                    "The cgi path syntax is invalid. " HELP},
+    {"web no table",             "http://s/vlcgi.exe?project=P",                                       2, "",      "",       "s/vlcgi.exe", 0,   "",             "",     "",                    "The item type is invalid."},
+    {"web bad table",            "http://s/vlcgi.exe?project=P&table=dfctx",                           2, "",      "",       "s/vlcgi.exe", 0,   "",             "",     "",                    "The item type is invalid."},
+    {"web parameter no equals",  "http://s/vlcgi.exe?table=dfct&project=P&recordID",                   2, "",      "",       "s/vlcgi.exe", 0,   "P",            "dfct", "",                    "The parameter syntax is invalid."},
+    {"web invalid key",          "http://s/vlcgi.exe?table=dfct&project=P&foo=1",                      2, "",      "",       "s/vlcgi.exe", 0,   "P",            "dfct", "",                    "The foo parameter is invalid."},
+    {"web table any case",       "http://s/vlcgi.exe?TABLE=tstr&project=P",                            2, "",      "",       "s/vlcgi.exe", 0,   "P",            "tstr", "",                    ""},
+    {"cgiparm",                  "cgiparm:table=tstc&project=P&uname=tester&number=12",                3, "tester","",       "",          0,    "P",            "tstc", "number=12",           ""},
+    {"cgiparm empty",            "cgiparm:",                                                           3, "",      "",       "",          0,    "",             "",     "",                    "The item type is invalid."},
+    // Schemes
+    {"unknown scheme",           "ftp://s:1//P/dfct",                                                  0, "",      "",       "",          0,    "",             "",     "",                    "The protocol is invalid. The http, vlstudio, or escm protocol is required."},
+    {"empty link",               "",                                                                   0, "",      "",       "",          0,    "",             "",     "",                    "The protocol is invalid. The http, vlstudio, or escm protocol is required."},
+    {"scheme without slashes",   "vlstudio:s:1//P/dfct",                                               0, "",      "",       "",          0,    "",             "",     "",                    "The protocol is invalid. The http, vlstudio, or escm protocol is required."},
+};
+// clang-format on
+
+class LinkTable : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkTable, ParsesToTheExpectedPieces)
+{
+    const LinkCase& c = GetParam();
+    const ParseResult r = ParseLink(CVLString(CVLString::UTF8, c.link));
+    const bool expectOk = c.error[0] == 0;
+    EXPECT_EQ(r.ok, expectOk);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.type, c.type);
+    EXPECT_EQ(r.user, c.user);
+    EXPECT_EQ(r.password, c.password);
+    EXPECT_EQ(r.server, c.server);
+    EXPECT_EQ(r.port, c.port);
+    EXPECT_EQ(r.project, c.project);
+    EXPECT_EQ(r.item, c.item);
+    EXPECT_EQ(r.params, c.params);
+
+    // The validity check and the scheme checks agree with the parser.
+    CVLString error;
+    EXPECT_EQ(H::isValidHyperlink(CVLString(CVLString::UTF8, c.link), error), expectOk);
+    EXPECT_EQ(Bytes(error), c.error);
+    EXPECT_EQ(H::IsVLStudioLink(CVLString(CVLString::UTF8, c.link)), c.type == 1);
+    EXPECT_EQ(H::IsHTTPLink(CVLString(CVLString::UTF8, c.link)), c.type == 2);
+}
+
+std::string LinkCaseName(const ::testing::TestParamInfo<LinkCase>& info)
+{
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        name += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parse, LinkTable, ::testing::ValuesIn(kLinks), LinkCaseName);
+
+TEST(Parse, KeepGoingStoresEveryPairAndReportsTheFirstProblem)
+{
+    const ParseResult r = ParseLink(CVLString("vlstudio://s:1//P/dfct?foo=1&recordID=0&number=3"), true);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "The foo parameter is invalid.");
+    EXPECT_EQ(r.params, "foo=1|number=3|recordid=0");
+
+    const ParseResult missing = ParseLink(CVLString("vlstudio://s:1//P/dfct?foo=1&number"), true);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.error, "The foo parameter is invalid.");
+    EXPECT_EQ(missing.params, "foo=1");
+}
+
+TEST(Parse, OutputsAreEmptiedFirstAndParamsOnlyReceive)
+{
+    H::eLinkType type = H::eLinkType_CGIParm;
+    CVLString user("u"), password("p"), server("s"), project("p"), error("e");
+    int port = 9;
+    unsigned tableID = 9;
+    AssocArray params(1);
+    params.NewPair(CVLString("earlier"), CVLString("1"));
+    EXPECT_TRUE(H::Parse(CVLString("vlstudio://h:2//Q/home"), type, user, password, server, port, project, tableID,
+                         params, error, false));
+    EXPECT_EQ(type, H::eLinkType_VLStudio);
+    EXPECT_EQ(Bytes(user), "");
+    EXPECT_EQ(Bytes(password), "");
+    EXPECT_EQ(Bytes(error), "");
+    EXPECT_EQ(tableID, kTableID_home);
+    EXPECT_EQ(Pairs(params), "earlier=1");
+}
+
+TEST(Parse, ItemCodesAndTheirParameterRules)
+{
+    const char* const codes[] = {"dfct", "tstc", "tstr", "rqmt", "rdmt", "spec", "cust", "user", "ugrp",
+                                 "scfg", "task", "tskb", "dflt", "devt", "cevt", "revt", "rqvt", "rdvt",
+                                 "dtml", "tsml", "trml", "rqml", "rdml", "home", "fold", "rprt"};
+    unsigned count = 0;
+    for (const char* code : codes) {
+        const unsigned id = VLMakeTableID(*reinterpret_cast<const char(*)[5]>(code));
+        EXPECT_TRUE(H::isTableIDValidForHyperlink(id)) << code;
+        ++count;
+    }
+    EXPECT_EQ(count, 26u);
+    EXPECT_FALSE(H::isTableIDValidForHyperlink(0));
+    EXPECT_FALSE(H::isTableIDValidForHyperlink(kTableID_aswt));
+    EXPECT_FALSE(H::isTableIDValidForHyperlink(kTableID_abld));
+
+    EXPECT_TRUE(H::isValidParameterKey(kTableID_dfct, CVLString("RECORDID")));
+    EXPECT_FALSE(H::isValidParameterKey(0, CVLString("recordID")));
+    EXPECT_FALSE(H::isValidParameterValue(kTableID_dfct, CVLString("bogus"), CVLString("1")));
+    EXPECT_TRUE(H::isValidParameterValue(kTableID_dfct, CVLString("sccid"), CVLString(" +7 trailing")));
+    EXPECT_TRUE(H::isValidParameterValue(kTableID_fold, CVLString("mode"), CVLString("-65535")));
+    EXPECT_FALSE(H::isValidParameterValue(kTableID_rprt, CVLString("name"), CVLString("")));
+}
+
+TEST(Parse, TranslatesWithTheParserContext)
+{
+    // Without a translator the lookup gives the source text; the message is stored as UTF-8.
+    CVLString error;
+    EXPECT_FALSE(H::isValidHyperlink(CVLString("vlstudio://s:1//P/dfct?\xC3\xA9=1"), error));
+    EXPECT_EQ(Bytes(error), "The \xC3\xA9 parameter is invalid.");
+}
+
+}  // namespace
