@@ -1,0 +1,369 @@
+// The whole redirector as a desktop starts it: the real program with a link as its argument,
+// a temporary home with the settings, the stand-in server on loopback, the stand-in native
+// client, and a stand-in desktop opener (first on PATH) that records what it is asked to open.
+
+#include "AppTestSupport.h"
+
+#include "CVLURLRedirectorApp.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <memory>
+
+namespace
+{
+const QString kProgram = QStringLiteral(VL_BINARY_DIR "/app/vlurlredirector");
+const QString kServerStub = QStringLiteral(VL_BINARY_DIR "/tools/vlserver-stub");
+const QString kClientStub = QStringLiteral(VL_BINARY_DIR "/tools/vlclient-stub");
+
+// Generous: the sanitizer build on a loaded machine starts programs slowly.
+const int kRunMs = 20000;
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WaitForFile(const QString& path, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+    {
+        if (!ReadFile(path).isEmpty())
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+class EndToEndTest : public RedirectorHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        RedirectorHomeTest::SetUp();
+        for (const QString& program : {kProgram, kServerStub, kClientStub})
+            ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build everything first: " << program.toStdString();
+        m_Bin = QString::fromStdString(Home()) + QStringLiteral("/bin");
+        m_Opened = QString::fromStdString(Home()) + QStringLiteral("/opened");
+        m_Record = QString::fromStdString(Home()) + QStringLiteral("/client-record");
+        ASSERT_TRUE(QDir().mkpath(m_Bin));
+        QFile opener(m_Bin + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"$@\" >>'" + m_Opened.toUtf8() + "'\n");
+        opener.close();
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    void TearDown() override
+    {
+        for (auto& process : m_Servers)
+        {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+        }
+        RedirectorHomeTest::TearDown();
+    }
+
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), QString::fromStdString(Home()));
+        env.insert(QStringLiteral("PATH"), m_Bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VLCLIENT_STUB_RECORD"), m_Record);
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        return env;
+    }
+
+    // Starts a long-running helper and waits for its first line ("port N", "ready").
+    QProcess* StartHelper(const QString& program, const QStringList& args, QByteArray& firstLine)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(Environment());
+        process->start(program, args);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        QElapsedTimer t;
+        t.start();
+        while (!process->canReadLine() && t.elapsed() < kRunMs && process->state() == QProcess::Running)
+            process->waitForReadyRead(100);
+        firstLine = process->readLine().trimmed();
+        m_Servers.push_back(std::move(process));
+        return m_Servers.back().get();
+    }
+
+    // The stand-in server on a free loopback port; returns the port.
+    QString StartServer(const QStringList& args)
+    {
+        QByteArray line;
+        StartHelper(kServerStub, args + QStringList{QStringLiteral("--max-seconds"), QStringLiteral("120")}, line);
+        EXPECT_TRUE(line.startsWith("port ")) << line.constData();
+        return QString::fromLatin1(line.mid(5));
+    }
+
+    struct Run
+    {
+        bool finished = false; // ended by itself (no box waiting for a person)
+        int exitCode = -1;
+        QString stdErr;
+    };
+
+    // Runs the redirector on one link. When `waitFor` is given, the run is expected to show a
+    // box: its text appears on standard error, then the process is stopped.
+    Run RunRedirector(const QString& link, const QString& waitFor = QString())
+    {
+        QProcess p;
+        p.setProcessEnvironment(Environment());
+        p.start(kProgram, {link});
+        Run run;
+        EXPECT_TRUE(p.waitForStarted(5000));
+        QElapsedTimer t;
+        t.start();
+        QByteArray err;
+        while (t.elapsed() < kRunMs)
+        {
+            if (p.waitForFinished(50))
+            {
+                run.finished = true;
+                break;
+            }
+            err += p.readAllStandardError();
+            if (!waitFor.isEmpty() && QString::fromUtf8(err).contains(waitFor))
+                break;
+        }
+        if (!run.finished)
+        {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        else
+            run.exitCode = p.exitCode();
+        err += p.readAllStandardError();
+        run.stdErr = QString::fromUtf8(err);
+        return run;
+    }
+
+    QString Opened() const { return QString::fromUtf8(ReadFile(m_Opened)); }
+
+    QString m_Bin;
+    QString m_Opened;
+    QString m_Record;
+    std::vector<std::unique_ptr<QProcess>> m_Servers;
+};
+
+class WebRouteTest : public EndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        EndToEndTest::SetUp();
+        WriteSettings("openpref:2\n");
+    }
+};
+} // namespace
+
+TEST_F(WebRouteTest, LinksOpenAtTheWebAddressOfTheSameItem)
+{
+    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Demo Project=https://alm.example/web,5"),
+                                      QStringLiteral("--project"), QStringLiteral("Other=http://other.example:8080/alm,77")});
+    struct Case
+    {
+        const char* name;
+        const char* link; // %PORT% is the stand-in server's port
+        const char* address;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"issue",                  "vlstudio://127.0.0.1:%PORT%//Demo%20Project/dfct?recordID=12",                "https://alm.example/web/5/issues/12/"},
+        {"space in project",       "vlstudio://127.0.0.1:%PORT%//Demo Project/tstc",                              "https://alm.example/web/5/testCases"},
+        {"login is not needed",    "vlstudio://jane:secret@127.0.0.1:%PORT%//Demo%20Project/rqmt?recordID=12&ver=3", "https://alm.example/web/5/requirements/12/?version=3"},
+        {"server by name",         "vlstudio://localhost:%PORT%//Other/dfct?filterID=4294967294",                 "http://other.example:8080/alm/77/issues?filterID=-2"},
+        {"test run",               "vlstudio://127.0.0.1:%PORT%//Other/tstr?recordID=1",                          "http://other.example:8080/alm/77/testRuns/1/"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+    {
+        QFile::remove(m_Opened);
+        const Run run = RunRedirector(QString::fromUtf8(c.link).replace(QStringLiteral("%PORT%"), port));
+        EXPECT_TRUE(run.finished) << c.name << ": " << run.stdErr.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << c.name;
+        EXPECT_EQ(Opened().toStdString(), std::string(c.address) + "\n") << c.name << ": " << run.stdErr.toStdString();
+    }
+}
+
+TEST_F(WebRouteTest, NumericIPv6Server)
+{
+    QByteArray line;
+    StartHelper(kServerStub, {QStringLiteral("--bind"), QStringLiteral("::1"), QStringLiteral("--project"),
+                              QStringLiteral("P=https://v6.example/web,3"), QStringLiteral("--max-seconds"),
+                              QStringLiteral("60")},
+                line);
+    if (!line.startsWith("port "))
+        GTEST_SKIP() << "no IPv6 loopback here: " << line.constData();
+    const Run run = RunRedirector(QStringLiteral("vlstudio://[::1]:%1//P/dfct?recordID=4").arg(QString::fromLatin1(line.mid(5))));
+    EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
+    EXPECT_EQ(Opened(), QStringLiteral("https://v6.example/web/3/issues/4/\n"));
+}
+
+TEST_F(WebRouteTest, FailuresEndInOneBoxAndNoBrowser)
+{
+    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Good=https://alm.example/web,5"),
+                                      QStringLiteral("--project"), QStringLiteral("Locked=https://alm.example/web,6"),
+                                      QStringLiteral("--status"), QStringLiteral("Locked=21:Locked by the nightly upgrade."),
+                                      QStringLiteral("--project"), QStringLiteral("Empty=,7")});
+    struct Case
+    {
+        const char* name;
+        const char* link;
+        const char* boxText; // what the box (and so standard error) says
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"server does not resolve", "vlstudio://%LONGHOST%:4900//Good/dfct?recordID=1",       "Could not connect to host."},
+        {"unknown project",         "vlstudio://127.0.0.1:%PORT%//Nope/dfct?recordID=1",      "No such project."},
+        {"server error status",     "vlstudio://127.0.0.1:%PORT%//Locked/dfct?recordID=1",    "Locked by the nightly upgrade."},
+        {"empty base address",      "vlstudio://127.0.0.1:%PORT%//Empty/dfct?recordID=1",     "There was an error parsing the hyperlink.\n"},
+        {"nobody listening",        "vlstudio://127.0.0.1:1//Good/dfct?recordID=1",           "Could not connect to host."},
+    };
+    // clang-format on
+    // A well-formed name longer than any the resolver takes: it fails at once, without a
+    // question to a name server (no traffic leaves the machine).
+    const QString label(63, QLatin1Char('a'));
+    const QString longHost = QStringList{label, label, label, label, label}.join(QLatin1Char('.'));
+    for (const Case& c : cases)
+    {
+        QFile::remove(m_Opened);
+        const QString wanted = QString::fromUtf8(c.boxText);
+        const QString link =
+            QString::fromUtf8(c.link).replace(QStringLiteral("%PORT%"), port).replace(QStringLiteral("%LONGHOST%"), longHost);
+        const Run run = RunRedirector(link, wanted.trimmed());
+        EXPECT_TRUE(run.stdErr.contains(wanted)) << c.name << ": " << run.stdErr.toStdString();
+        EXPECT_FALSE(run.finished) << c.name << ": the box waits for the user";
+        EXPECT_TRUE(Opened().isEmpty()) << c.name;
+    }
+}
+
+TEST_F(WebRouteTest, ServerThatNeverAnswersEndsAtTheTimeout)
+{
+    // In this process, where the server timeout can be made short.
+    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Slow=https://alm.example/web,5"),
+                                      QStringLiteral("--delay-ms"), QStringLiteral("60000")});
+    auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
+    app.ReloadPrefs();
+    app.SetServerTimeoutSeconds(1);
+    SeenBox box;
+    AnswerBox(box, QMessageBox::Ok);
+    QElapsedTimer t;
+    t.start();
+    CVLString address;
+    EXPECT_FALSE(app.HandleGetWebURL(CVLString(("vlstudio://127.0.0.1:" + port + "//Slow/dfct?recordID=1").toUtf8().constData()),
+                                     address));
+    app.SetServerTimeoutSeconds(0);
+    EXPECT_LT(t.elapsed(), 15000);
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_TRUE(box.text.contains(QStringLiteral("Timeout"))) << box.text.toStdString();
+    EXPECT_TRUE(address.GetLength() == 0);
+}
+
+class NativeRouteTest : public EndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        EndToEndTest::SetUp();
+        m_Link = QStringLiteral("vlstudio://buildsrv:4900//My Project/dfct?recordID=3");
+        m_Sent = QStringLiteral("vlstudio://buildsrv:4900//My%20Project/dfct?recordID=3");
+    }
+
+    void UseClient(const QString& clientPath, int timeoutMs)
+    {
+        WriteSettings("openpref:1\nclientloc:" + clientPath.toStdString() +
+                      "\ndefaultclienttimeout:" + std::to_string(timeoutMs) + "\n");
+    }
+
+    // A link to the client stand-in under another name (the path the user configured).
+    QString ClientAt(const QString& relative)
+    {
+        const QString path = QString::fromStdString(Home()) + QLatin1Char('/') + relative;
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        EXPECT_TRUE(QFile::link(kClientStub, path));
+        return path;
+    }
+
+    PerUserSegmentLock m_SegmentLock;
+    QString m_Link;
+    QString m_Sent;
+};
+
+TEST_F(NativeRouteTest, RunningClientTakesTheLinkAndNoSecondClientStarts)
+{
+    QByteArray ready;
+    StartHelper(kClientStub, {QStringLiteral("--record"), m_Record}, ready);
+    ASSERT_EQ(ready, QByteArray("ready"));
+    // Were a second client started, it would record an "arg" line.
+    UseClient(ClientAt(QStringLiteral("client")), 1500);
+    const Run run = RunRedirector(m_Link);
+    EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
+    EXPECT_EQ(run.exitCode, 0);
+    QThread::msleep(200);
+    EXPECT_EQ(QString::fromUtf8(ReadFile(m_Record)), QStringLiteral("shm ") + m_Sent + QLatin1Char('\n'));
+}
+
+TEST_F(NativeRouteTest, WithoutARunningClientTheClientIsStartedWithTheLink)
+{
+    struct Case
+    {
+        const char* name;
+        QString clientPath;
+    };
+    const QString bundle = QString::fromStdString(Home()) + QStringLiteral("/Apps/Corvane ALM Client.app");
+    ClientAt(QStringLiteral("Apps/Corvane ALM Client.app/Contents/MacOS/vlclient"));
+    QFile plist(bundle + QStringLiteral("/Contents/Info.plist"));
+    ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
+    plist.write("<?xml version=\"1.0\"?>\n<plist><dict><key>CFBundleExecutable</key><string>vlclient</string>"
+                "</dict></plist>\n");
+    plist.close();
+    const Case cases[] = {
+        {"plain executable", ClientAt(QStringLiteral("client"))},
+        {"path with spaces", ClientAt(QStringLiteral("My Programs/Corvane Client"))},
+        {"application bundle", bundle},
+    };
+    for (const Case& c : cases)
+    {
+        QFile::remove(m_Record);
+        UseClient(c.clientPath, 100);
+        const Run run = RunRedirector(m_Link);
+        EXPECT_TRUE(run.finished) << c.name << ": " << run.stdErr.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << c.name;
+        ASSERT_TRUE(WaitForFile(m_Record, 10000)) << c.name << ": the client was not started";
+        EXPECT_EQ(QString::fromUtf8(ReadFile(m_Record)), QStringLiteral("arg ") + m_Sent + QLatin1Char('\n')) << c.name;
+    }
+}
+
+TEST_F(NativeRouteTest, ClientThatCannotBeStartedIsReported)
+{
+    // It exists (so the preferences are complete) but cannot be executed.
+    const QString client = QString::fromStdString(Home()) + QStringLiteral("/not-a-program");
+    QFile file(client);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("text\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    UseClient(client, 100);
+    const QString expected = QStringLiteral("Could not start the native client at: %1 "
+                                            "Could not start process: Could not find executable: %1")
+                                 .arg(client);
+    const Run run = RunRedirector(m_Link, expected);
+    EXPECT_TRUE(run.stdErr.contains(expected)) << run.stdErr.toStdString();
+    EXPECT_FALSE(run.finished);
+}
