@@ -24,7 +24,10 @@ all_targets=(fuzz_hyperlink_parse fuzz_url_encode fuzz_request_buffer fuzz_socke
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
-# clang and its libFuzzer runtime (Debian 12: clang-14, libclang-rt-14-dev).
+# Qt, OpenSSL and the rest of the build, then clang and its libFuzzer runtime (Debian 12: clang-14,
+# libclang-rt-14-dev), which the package list holds too; the check below stays for machines that
+# lack the package list's clang.
+"$root/scripts/install-deps.sh"
 have_fuzzer() {
     command -v clang++ >/dev/null 2>&1 || return 1
     echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
