@@ -12,6 +12,7 @@
 #include <QScreen>
 
 QIcon CMVQtDlg::mgAppIcon;
+QString CMVQtDlg::mgAppIconFile;
 const Qt::WindowFlags CMVQtDlg::mgDefaultWindowCreationFlags =
     Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
@@ -44,8 +45,8 @@ void CMVQtDlg::SetupDlgIcon()
 {
     if (!m_DlgIcon.isNull())
         setWindowIcon(m_DlgIcon);
-    else if (!mgAppIcon.isNull())
-        setWindowIcon(mgAppIcon);
+    else if (!AppIcon().isNull())
+        setWindowIcon(AppIcon());
 }
 
 void CMVQtDlg::SetHelpFileButton(QAbstractButton& button)
@@ -166,11 +167,18 @@ void CMVQtDlg::SetMinimumWidth()
     setMinimumWidth(QFontMetrics(font()).horizontalAdvance(windowTitle()) + 160);
 }
 
+const QIcon& CMVQtDlg::AppIcon()
+{
+    if (mgAppIcon.isNull() && !mgAppIconFile.isEmpty())
+        mgAppIcon = QIcon(mgAppIconFile);
+    return mgAppIcon;
+}
+
 const QPixmap& CMVQtDlg::GetAppIconAsPixmap()
 {
     static QPixmap s_Pixmap;
-    if (s_Pixmap.isNull() && !mgAppIcon.isNull())
-        s_Pixmap = mgAppIcon.pixmap(22, 22);
+    if (s_Pixmap.isNull() && !AppIcon().isNull())
+        s_Pixmap = AppIcon().pixmap(22, 22);
     return s_Pixmap;
 }
 

@@ -48,6 +48,12 @@ public:
     void ThisDlgHasNoOkCancelBtnsToSwapOnMac() {}
 
     static QIcon mgAppIcon;
+    // Read into mgAppIcon by AppIcon() when a window first needs it, so that a run that shows
+    // no window never pays for decoding the picture.
+    static QString mgAppIconFile;
+    // mgAppIcon, read from mgAppIconFile first when it is still null (then null only when
+    // there is no file or it cannot be read).
+    static const QIcon& AppIcon();
     static const Qt::WindowFlags mgDefaultWindowCreationFlags;
 
 public slots:

@@ -5,6 +5,7 @@
 
 #include <QFileOpenEvent>
 #include <QIcon>
+#include <QString>
 #include <QUrl>
 
 int main(int argc, char** argv)
@@ -15,7 +16,7 @@ int main(int argc, char** argv)
     CVLURLRedirectorApp_Mac app(argc, argv);
     // Before any text is looked up: every box and message then speaks the user's language.
     CVLTranslationInstaller translations;
-    CMVQtDlg::mgAppIcon = QIcon(QStringLiteral(":/vlurlredirector"));
+    CMVQtDlg::mgAppIconFile = QStringLiteral(":/vlurlredirector");
 
 #if !defined(Q_OS_MACOS)
     // Desktops without open-URL events hand the link over on the command line; it enters

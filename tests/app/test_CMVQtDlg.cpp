@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -88,4 +89,34 @@ TEST(DialogBaseTest, DialogsTakeTheApplicationIcon)
     EXPECT_FALSE(CMVQtDlg::GetAppIconAsPixmap().isNull());
     EXPECT_LE(CMVQtDlg::GetAppIconAsPixmap().width(), 22);
     CMVQtDlg::mgAppIcon = QIcon();
+}
+
+// The picture is read when the first window needs it, not at start; a missing file leaves
+// windows without an icon instead of failing them.
+TEST(DialogBaseTest, ApplicationIconIsReadWhenFirstNeeded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("icon.png"));
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::blue);
+    ASSERT_TRUE(pixmap.save(file, "PNG"));
+
+    CMVQtDlg::mgAppIcon = QIcon();
+    CMVQtDlg::mgAppIconFile = file;
+    EXPECT_TRUE(CMVQtDlg::mgAppIcon.isNull());
+    {
+        ProbeDlg dlg(true);
+        EXPECT_FALSE(dlg.windowIcon().isNull());
+        EXPECT_FALSE(CMVQtDlg::mgAppIcon.isNull());
+    }
+
+    CMVQtDlg::mgAppIcon = QIcon();
+    CMVQtDlg::mgAppIconFile = dir.filePath(QStringLiteral("missing.png"));
+    {
+        ProbeDlg dlg(true);
+        EXPECT_TRUE(dlg.windowIcon().isNull() || dlg.windowIcon().availableSizes().isEmpty());
+    }
+    CMVQtDlg::mgAppIcon = QIcon();
+    CMVQtDlg::mgAppIconFile.clear();
 }
