@@ -1,5 +1,6 @@
 #include "CMVCrypt_Base.h"
 
+#include "CVLCryptoLibrary.h"
 #include "CMVDiffieHellman_2014.h"
 #include "CMVDiffieHellman_Legacy.h"
 #include "IVLEncryptableBuffer.h"
@@ -9,7 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-CMVCrypt_Base::CMVCrypt_Base() = default;
+CMVCrypt_Base::CMVCrypt_Base()
+{
+    CVLCryptoLibrary::Initialize();
+}
 
 CMVCrypt_Base::~CMVCrypt_Base() = default;
 

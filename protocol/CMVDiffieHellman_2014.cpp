@@ -3,6 +3,7 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 
 #include "CMVDiffieHellman_2014.h"
+#include "CVLCryptoLibrary.h"
 
 #include <openssl/bn.h>
 #include <openssl/crypto.h>
@@ -26,7 +27,10 @@ void CMVDiffieHellman_2014::DHDeleter::operator()(dh_st* dh) const
     DH_free(dh);
 }
 
-CMVDiffieHellman_2014::CMVDiffieHellman_2014() = default;
+CMVDiffieHellman_2014::CMVDiffieHellman_2014()
+{
+    CVLCryptoLibrary::Initialize();
+}
 
 CMVDiffieHellman_2014::~CMVDiffieHellman_2014()
 {

@@ -1,11 +1,15 @@
 #include "CMVPublicKeyCryptBase.h"
 
 #include "CVLBuffer.h"
+#include "CVLCryptoLibrary.h"
 #include "CVLString.h"
 
 #include <openssl/crypto.h>
 
-CMVPublicKeyCryptBase::CMVPublicKeyCryptBase() = default;
+CMVPublicKeyCryptBase::CMVPublicKeyCryptBase()
+{
+    CVLCryptoLibrary::Initialize();
+}
 
 CMVPublicKeyCryptBase::~CMVPublicKeyCryptBase() = default;
 
