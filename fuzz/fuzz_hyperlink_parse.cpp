@@ -1,8 +1,9 @@
 // Any bytes as a link. Beyond not crashing: a result is either a success with an empty message
-// and complete parts or a failure with one of the parser's own messages; keepGoing never turns
-// a clean success into something else; and a native link rebuilt from the parts (the builder for
-// login, server, port, project and item, then the parameters with escaped values) parses back to
-// the same parts.
+// and complete parts or a failure with one of the parser's own messages; the validity check
+// (which takes a shortcut for links it can judge from their bytes) gives exactly the parser's
+// result and message; keepGoing never turns a clean success into something else; and a native
+// link rebuilt from the parts (the builder for login, server, port, project and item, then the
+// parameters with escaped values) parses back to the same parts.
 
 #include <algorithm>
 #include <set>
@@ -129,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ParseInto(link, going, true);
     CheckContract(going);
 
-    CVLString validError;
+    CVLString validError("stale");  // a success must empty it
     FUZZ_CHECK(H::isValidHyperlink(link, validError) == strict.ok);
     FUZZ_CHECK(FuzzBytes(validError) == FuzzBytes(strict.error));
 

@@ -17,6 +17,8 @@ struct LinkBytes {
     const char* data;
     unsigned length;
 
+    LinkBytes() : data(""), length(0) {}
+    LinkBytes(const char* bytes, unsigned count) : data(bytes), length(count) {}
     explicit LinkBytes(const CVLString& link) : data(link.GetBufferPtr()), length(link.GetLength()) {}
 
     // Position of the first c at or after from, or false.
@@ -73,6 +75,15 @@ struct LinkBytes {
         return true;
     }
 
+    // Bytes [start, end) in place, under the same bounds as Take.
+    bool Slice(unsigned start, unsigned end, LinkBytes& out) const
+    {
+        if (start > end || end > length)
+            return false;
+        out = LinkBytes(data + start, end - start);
+        return true;
+    }
+
 private:
     static char LowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -115,6 +126,66 @@ bool TakeDecoded(const LinkBytes& bytes, unsigned start, unsigned end, CVLString
         return false;
     CVLURLEncode::DecodeURLStringPart(raw, out);
     return true;
+}
+
+// True when [start, end) certainly decodes to a non-empty piece: decoding keeps a plain ASCII
+// first byte. A first byte that is "%" or not ASCII is left to the decoder to judge.
+bool BeginsWithPlainByte(const LinkBytes& bytes, unsigned start, unsigned end)
+{
+    return start < end && end <= bytes.length && IsPlainASCII(bytes.data, start, start + 1);
+}
+
+struct Scheme {
+    const char* prefix;
+    CVLHyperlink::eLinkType type;
+};
+
+// Tested in this order.
+const Scheme kSchemes[] = {
+    {"vlstudio://", CVLHyperlink::eLinkType_VLStudio},
+    {"http://", CVLHyperlink::eLinkType_HTTP},
+    {"https://", CVLHyperlink::eLinkType_HTTP},
+    {"cgiparm:", CVLHyperlink::eLinkType_CGIParm},
+};
+
+const Scheme* FindScheme(const LinkBytes& bytes)
+{
+    for (const Scheme& scheme : kSchemes)
+        if (bytes.BeginsWithIgnoringCase(scheme.prefix))
+            return &scheme;
+    return nullptr;
+}
+
+// A native host holding ":" is an IPv6 address: "[" first, and the first "]" is the last byte.
+// first and last then bound the address without any of its brackets; it is used undecoded.
+bool FindBracketedAddress(const LinkBytes& host, unsigned& first, unsigned& last)
+{
+    unsigned closing = 0;
+    if (host.length == 0 || host.data[0] != '[' || !host.Find(']', 0, closing) || closing != host.length - 1)
+        return false;
+    first = 0;
+    last = host.length;
+    while (first < last && host.data[first] == '[')
+        ++first;
+    while (last > first && host.data[last - 1] == ']')
+        --last;
+    return true;
+}
+
+// Two or more ":" in a cgi path mean an IPv6 host, which must be bracketed: the "]" is followed
+// by the port's ":" or directly by the path's "/".
+bool IsCGIHostWellFormed(const LinkBytes& path)
+{
+    unsigned firstColon = 0;
+    unsigned lastColon = 0;
+    if (path.Find(':', 0, firstColon))
+        path.FindLast(':', 0, lastColon);
+    if (firstColon >= lastColon)
+        return true;
+    unsigned closing = 0;
+    unsigned slash = 0;
+    return path.data[0] == '[' && path.Find(']', 0, closing)
+        && (closing + 1 == lastColon || (path.Find('/', lastColon, slash) && slash == closing + 1));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -263,20 +334,20 @@ const ItemRules* FindItemRules(unsigned tableID)
     return nullptr;
 }
 
-// key equals word (ASCII) ignoring case. An all-ASCII key is compared byte by byte; any other
-// key goes through the full text comparison, which knows the non-ASCII case pairs.
-bool KeyIs(const CVLString& key, const char* word)
+bool IsASCII(const char* text, unsigned length)
 {
-    const char* k = key.GetBufferPtr();
-    const unsigned length = key.GetLength();
-    bool ascii = true;
-    for (unsigned i = 0; i < length && ascii; ++i)
-        ascii = static_cast<unsigned char>(k[i]) < 0x80;
-    if (!ascii)
-        return key.Compare(word, true) == 0;
+    for (unsigned i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// An ASCII key [key, key + length) equals word ignoring ASCII case.
+bool ASCIIKeyIs(const char* key, unsigned length, const char* word)
+{
     unsigned i = 0;
     for (; i < length && word[i] != '\0'; ++i) {
-        const char a = (k[i] >= 'A' && k[i] <= 'Z') ? static_cast<char>(k[i] - 'A' + 'a') : k[i];
+        const char a = (key[i] >= 'A' && key[i] <= 'Z') ? static_cast<char>(key[i] - 'A' + 'a') : key[i];
         const char b = (word[i] >= 'A' && word[i] <= 'Z') ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
         if (a != b)
             return false;
@@ -284,11 +355,30 @@ bool KeyIs(const CVLString& key, const char* word)
     return i == length && word[i] == '\0';
 }
 
+// key equals word (ASCII) ignoring case. An all-ASCII key is compared byte by byte; any other
+// key goes through the full text comparison, which knows the non-ASCII case pairs.
+bool KeyIs(const CVLString& key, const char* word)
+{
+    if (!IsASCII(key.GetBufferPtr(), key.GetLength()))
+        return key.Compare(word, true) == 0;
+    return ASCIIKeyIs(key.GetBufferPtr(), key.GetLength(), word);
+}
+
+const ParamRule* FindASCIIParamRule(const ItemRules& item, const char* key, unsigned length)
+{
+    for (unsigned i = 0; i < item.count; ++i)
+        if (ASCIIKeyIs(key, length, item.rules[i].key))
+            return &item.rules[i];
+    return nullptr;
+}
+
 const ParamRule* FindParamRule(unsigned tableID, const CVLString& key)
 {
     const ItemRules* item = FindItemRules(tableID);
     if (item == nullptr)
         return nullptr;
+    if (IsASCII(key.GetBufferPtr(), key.GetLength()))
+        return FindASCIIParamRule(*item, key.GetBufferPtr(), key.GetLength());
     for (unsigned i = 0; i < item->count; ++i)
         if (KeyIs(key, item->rules[i].key))
             return &item->rules[i];
@@ -300,54 +390,75 @@ bool IsValidID(unsigned id)
     return id != 0 && id != 0xFFFFFFFFu;
 }
 
-// value.AtoUI(), with short runs of plain digits (the usual IDs) read directly: up to nine
-// digits cannot overflow, so the result is the same.
-unsigned ValueToUnsigned(const CVLString& value)
+// One to nine plain digits, the usual IDs: they cannot overflow, so reading them directly gives
+// what AtoUI and AtoI give. False for anything else.
+bool ReadShortNumber(const char* text, unsigned length, unsigned& number)
 {
-    const char* text = value.GetBufferPtr();
-    const unsigned length = value.GetLength();
     if (length == 0 || length > 9)
-        return value.AtoUI();
+        return false;
     unsigned result = 0;
     for (unsigned i = 0; i < length; ++i) {
         if (text[i] < '0' || text[i] > '9')
-            return value.AtoUI();
+            return false;
         result = result * 10 + static_cast<unsigned>(text[i] - '0');
     }
-    return result;
+    number = result;
+    return true;
+}
+
+// value.AtoUI(), short numbers read directly.
+unsigned ValueToUnsigned(const CVLString& value)
+{
+    unsigned number = 0;
+    if (ReadShortNumber(value.GetBufferPtr(), value.GetLength(), number))
+        return number;
+    return value.AtoUI();
+}
+
+// The numeric kinds, judged on the value read as a number (FoldMode: AtoI's result).
+bool IsNumberAccepted(ValueKind kind, unsigned number)
+{
+    switch (kind) {
+    case ValueKind::ID:
+        return IsValidID(number);
+    case ValueKind::FoldMode:
+        return (number & 0xFFFFu) <= 2;
+    case ValueKind::FoldCode:
+        return number == kTableID_fold;
+    case ValueKind::GroupBy:
+        return number == 1 || number == 2 || number == 4 || number == 8;
+    case ValueKind::ZeroOrOne:
+        return number <= 1;
+    case ValueKind::Text:
+    case ValueKind::Any:
+        break;
+    }
+    return false;
 }
 
 bool IsValueAccepted(ValueKind kind, const CVLString& value)
 {
     switch (kind) {
-    case ValueKind::ID:
-        return IsValidID(ValueToUnsigned(value));
     case ValueKind::Text:
         return !value.IsEmpty();
     case ValueKind::Any:
         return true;
-    case ValueKind::FoldMode: {
-        const unsigned low = static_cast<unsigned>(value.AtoI()) & 0xFFFFu;
-        return low <= 2;
-    }
+    case ValueKind::FoldMode:
+        return IsNumberAccepted(kind, static_cast<unsigned>(value.AtoI()));
+    case ValueKind::ID:
     case ValueKind::FoldCode:
-        return ValueToUnsigned(value) == kTableID_fold;
-    case ValueKind::GroupBy: {
-        const unsigned groupBy = ValueToUnsigned(value);
-        return groupBy == 1 || groupBy == 2 || groupBy == 4 || groupBy == 8;
-    }
+    case ValueKind::GroupBy:
     case ValueKind::ZeroOrOne:
-        return ValueToUnsigned(value) <= 1;
+        return IsNumberAccepted(kind, ValueToUnsigned(value));
     }
     return false;
 }
 
 // The item text of a link must be four bytes forming a code links may name.
-bool ItemTextToTableID(const CVLString& item, unsigned& tableID)
+bool ItemBytesToTableID(const unsigned char* b, unsigned length, unsigned& tableID)
 {
-    if (item.GetLength() != 4)
+    if (length != 4)
         return false;
-    const unsigned char* b = item.GetUTF8Ptr();
     const unsigned code = static_cast<unsigned>(b[0]) << 24 | static_cast<unsigned>(b[1]) << 16
         | static_cast<unsigned>(b[2]) << 8 | static_cast<unsigned>(b[3]);
     if (!CVLHyperlink::isTableIDValidForHyperlink(code))
@@ -356,21 +467,40 @@ bool ItemTextToTableID(const CVLString& item, unsigned& tableID)
     return true;
 }
 
-// One key "=" value pair starting at pos. The value ends at the next "&" searched from the "=".
+bool ItemTextToTableID(const CVLString& item, unsigned& tableID)
+{
+    return ItemBytesToTableID(item.GetUTF8Ptr(), item.GetLength(), tableID);
+}
+
+// One key "=" value pair starting at pos, as raw ranges. The value ends at the next "&" searched
+// from the "="; next is where the following pair starts. False without an "=".
+struct PairRange {
+    unsigned keyStart, keyEnd, valueStart, valueEnd, next;
+};
+
+bool FindPair(const LinkBytes& bytes, unsigned pos, PairRange& pair)
+{
+    unsigned equals = 0;
+    if (!bytes.Find('=', pos, equals))
+        return false;
+    unsigned end = bytes.length;
+    const bool hasAmpersand = bytes.Find('&', equals, end);
+    pair = PairRange{pos, equals, equals + 1, end, hasAmpersand ? end + 1 : bytes.length};
+    return true;
+}
+
 enum class PairResult { Read, MissingEquals, BadKey, BadValue };
 
 PairResult ReadPair(const LinkBytes& bytes, unsigned& pos, CVLString& key, CVLString& value)
 {
-    unsigned equals = 0;
-    if (!bytes.Find('=', pos, equals))
+    PairRange pair{};
+    if (!FindPair(bytes, pos, pair))
         return PairResult::MissingEquals;
-    if (!TakeDecoded(bytes, pos, equals, key))
+    if (!TakeDecoded(bytes, pair.keyStart, pair.keyEnd, key))
         return PairResult::BadKey;
-    unsigned end = bytes.length;
-    const bool hasAmpersand = bytes.Find('&', equals, end);
-    if (!TakeDecoded(bytes, equals + 1, end, value))
+    if (!TakeDecoded(bytes, pair.valueStart, pair.valueEnd, value))
         return PairResult::BadValue;
-    pos = hasAmpersand ? end + 1 : bytes.length;
+    pos = pair.next;
     return PairResult::Read;
 }
 
@@ -416,6 +546,164 @@ void StoreParameter(AssocArray& params, const CVLString& key, const CVLString& v
     CVLString lowerKey(key);
     lowerKey.MakeLower();
     params.NewPair(lowerKey, value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The validity check without the parser's outputs. Validation is measured in links per second
+// (bench_links, against QUrl), and Parse builds a string for every piece and a list of pairs
+// that a validity check throws away. This walk takes Parse's steps on byte ranges and allocates
+// nothing. Its one rule: true only when Parse would certainly succeed. Every failure, and every
+// piece whose decoded form it cannot judge from the raw bytes, gives false, and the caller runs
+// Parse for the exact result and message.
+
+bool IsCertainItemCode(const LinkBytes& bytes, unsigned start, unsigned end, unsigned& tableID)
+{
+    return start <= end && end <= bytes.length && IsPlainASCII(bytes.data, start, end)
+        && ItemBytesToTableID(reinterpret_cast<const unsigned char*>(bytes.data) + start, end - start, tableID);
+}
+
+// A plain ASCII key (decoding keeps it) naming a rule of the item, and a value its kind accepts.
+bool IsCertainParameter(const ItemRules& item, const LinkBytes& bytes, const PairRange& pair)
+{
+    if (!IsPlainASCII(bytes.data, pair.keyStart, pair.keyEnd))
+        return false;
+    const ParamRule* rule = FindASCIIParamRule(item, bytes.data + pair.keyStart, pair.keyEnd - pair.keyStart);
+    if (rule == nullptr)
+        return false;
+    unsigned number = 0;
+    switch (rule->kind) {
+    case ValueKind::Text:
+        return BeginsWithPlainByte(bytes, pair.valueStart, pair.valueEnd);
+    case ValueKind::Any:
+        return true;
+    case ValueKind::ID:
+    case ValueKind::FoldMode:
+    case ValueKind::FoldCode:
+    case ValueKind::GroupBy:
+    case ValueKind::ZeroOrOne:
+        return ReadShortNumber(bytes.data + pair.valueStart, pair.valueEnd - pair.valueStart, number)
+            && IsNumberAccepted(rule->kind, number);
+    }
+    return false;
+}
+
+// The steps of Parse_LoginInfo to Parse_Parameters.
+bool IsCertainNativeLink(const LinkBytes& bytes, unsigned pos)
+{
+    // The login's content never fails; only where the first "@" of the link stands matters.
+    unsigned at = 0;
+    if (bytes.Find('@', 0, at)) {
+        if (at < pos)
+            return false;
+        pos = at + 1;
+    }
+
+    // The port is read but never checked.
+    unsigned separator = 0;
+    unsigned separatorLength = 2;
+    if (!bytes.Find("//", pos, separator, false)) {
+        separatorLength = 1;
+        if (!bytes.Find('/', pos, separator))
+            return false;
+    }
+    LinkBytes part;
+    LinkBytes host;
+    unsigned colon = 0;
+    if (!bytes.Slice(pos, separator, part) || !part.FindLast(':', 1, colon) || !part.Slice(0, colon, host))
+        return false;
+    unsigned unused = 0;
+    if (host.Find(':', 0, unused)) {
+        unsigned first = 0;
+        unsigned last = 0;
+        if (!FindBracketedAddress(host, first, last) || first == last)
+            return false;
+    } else if (!BeginsWithPlainByte(host, 0, host.length)) {
+        return false;
+    }
+    pos = separator + separatorLength;
+
+    unsigned slash = 0;
+    if (!bytes.Find('/', pos, slash) || !BeginsWithPlainByte(bytes, pos, slash))
+        return false;
+    pos = slash + 1;
+
+    unsigned end = bytes.length;
+    const bool hasQuery = bytes.Find('?', pos, end);
+    unsigned tableID = 0;
+    if (end == 0 || !IsCertainItemCode(bytes, pos, end, tableID))
+        return false;
+    pos = hasQuery ? end + 1 : bytes.length;
+
+    const ItemRules& item = *FindItemRules(tableID);
+    while (pos < bytes.length) {
+        PairRange pair{};
+        if (!FindPair(bytes, pos, pair) || !IsCertainParameter(item, bytes, pair))
+            return false;
+        pos = pair.next;
+    }
+    return true;
+}
+
+// The steps of Parse_Parameters_HTTP.
+bool IsCertainWebQuery(const LinkBytes& bytes, unsigned pos)
+{
+    unsigned tableAt = 0;
+    if (!bytes.Find("table=", pos, tableAt, true))
+        return false;
+    const unsigned itemStart = tableAt + 6;
+    unsigned itemEnd = bytes.length;
+    bytes.Find('&', itemStart, itemEnd);
+    unsigned tableID = 0;
+    if (!IsCertainItemCode(bytes, itemStart, itemEnd, tableID))
+        return false;
+
+    const ItemRules& item = *FindItemRules(tableID);
+    PairRange project{};  // the last "project" pair counts; none is an empty project
+    while (pos < bytes.length) {
+        PairRange pair{};
+        if (!FindPair(bytes, pos, pair) || !IsPlainASCII(bytes.data, pair.keyStart, pair.keyEnd))
+            return false;
+        const char* key = bytes.data + pair.keyStart;
+        const unsigned keyLength = pair.keyEnd - pair.keyStart;
+        if (ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_UName)
+            || ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_PWord)) {
+            // Any login will do.
+        } else if (ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_Project)) {
+            project = pair;
+        } else if (ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_ServerName)
+                   || ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_Table)
+                   || ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_Command)) {
+            // Addressing of the CGI program itself, not of the item.
+        } else if (!IsCertainParameter(item, bytes, pair)) {
+            return false;
+        }
+        pos = pair.next;
+    }
+    return BeginsWithPlainByte(bytes, project.valueStart, project.valueEnd);
+}
+
+bool IsCertainLink(const LinkBytes& bytes)
+{
+    const Scheme* scheme = FindScheme(bytes);
+    if (scheme == nullptr)
+        return false;
+    const unsigned pos = static_cast<unsigned>(std::strlen(scheme->prefix));
+    switch (scheme->type) {
+    case CVLHyperlink::eLinkType_VLStudio:
+        return IsCertainNativeLink(bytes, pos);
+    case CVLHyperlink::eLinkType_HTTP: {
+        // Parse_CGIInfo: the path itself is never refused once its host is well formed.
+        unsigned question = 0;
+        LinkBytes path;
+        return bytes.Find('?', pos, question) && bytes.Slice(pos, question, path) && IsCGIHostWellFormed(path)
+            && IsCertainWebQuery(bytes, question + 1);
+    }
+    case CVLHyperlink::eLinkType_CGIParm:
+        return IsCertainWebQuery(bytes, pos);
+    case CVLHyperlink::eLinkType_None:
+        break;
+    }
+    return false;
 }
 
 }  // namespace
@@ -478,24 +766,11 @@ bool CVLHyperlink::Parse(const CVLString& link, eLinkType& type, CVLString& user
 
 bool CVLHyperlink::Parse_LinkType(const CVLString& link, unsigned& pos, eLinkType& type, CVLString& error)
 {
-    struct Scheme {
-        const char* prefix;
-        eLinkType type;
-    };
-    // Tested in this order.
-    static const Scheme kSchemes[] = {
-        {"vlstudio://", eLinkType_VLStudio},
-        {"http://", eLinkType_HTTP},
-        {"https://", eLinkType_HTTP},
-        {"cgiparm:", eLinkType_CGIParm},
-    };
-    const LinkBytes bytes(link);
-    for (const Scheme& scheme : kSchemes) {
-        if (bytes.BeginsWithIgnoringCase(scheme.prefix)) {
-            type = scheme.type;
-            pos = static_cast<unsigned>(std::strlen(scheme.prefix));
-            return true;
-        }
+    const Scheme* scheme = FindScheme(LinkBytes(link));
+    if (scheme != nullptr) {
+        type = scheme->type;
+        pos = static_cast<unsigned>(std::strlen(scheme->prefix));
+        return true;
     }
     type = eLinkType_None;
     SetError(error, QT_TRANSLATE_NOOP("QObject", "The protocol is invalid. The http, vlstudio, or escm protocol is required."));
@@ -578,20 +853,12 @@ bool CVLHyperlink::Parse_ServerInfo(const CVLString& link, unsigned& pos, CVLStr
     const LinkBytes hostBytes(host);
     unsigned unused = 0;
     if (hostBytes.Find(':', 0, unused)) {
-        // An IPv6 address: "[" first, and the first "]" is the last byte. Used without decoding.
-        unsigned closing = 0;
-        const bool bracketed = hostBytes.data[0] == '[' && hostBytes.Find(']', 0, closing)
-            && closing == hostBytes.length - 1;
-        if (!bracketed) {
+        unsigned first = 0;
+        unsigned last = 0;
+        if (!FindBracketedAddress(hostBytes, first, last)) {
             SetError(error, QT_TRANSLATE_NOOP("QObject", "An IPv6 address must be enclosed in brackets."));
             return false;
         }
-        unsigned first = 0;
-        unsigned last = hostBytes.length;
-        while (first < last && hostBytes.data[first] == '[')
-            ++first;
-        while (last > first && hostBytes.data[last - 1] == ']')
-            --last;
         hostBytes.Take(first, last, server);
     } else {
         CVLURLEncode::DecodeURLStringPart(host, server);
@@ -697,22 +964,9 @@ bool CVLHyperlink::Parse_CGIInfo(const CVLString& link, unsigned& pos, CVLString
         return false;
     }
 
-    const LinkBytes pathBytes(path);
-    unsigned firstColon = 0;
-    unsigned lastColon = 0;
-    if (pathBytes.Find(':', 0, firstColon))
-        pathBytes.FindLast(':', 0, lastColon);
-    if (firstColon < lastColon) {
-        // Two or more ":" mean an IPv6 host, which must be bracketed: the "]" is followed by the
-        // port's ":" or directly by the path's "/".
-        unsigned closing = 0;
-        unsigned slash = 0;
-        const bool bracketed = pathBytes.data[0] == '[' && pathBytes.Find(']', 0, closing)
-            && (closing + 1 == lastColon || (pathBytes.Find('/', lastColon, slash) && slash == closing + 1));
-        if (!bracketed) {
-            SetError(error, QT_TRANSLATE_NOOP("QObject", "An IPv6 address must be enclosed in brackets."));
-            return false;
-        }
+    if (!IsCGIHostWellFormed(LinkBytes(path))) {
+        SetError(error, QT_TRANSLATE_NOOP("QObject", "An IPv6 address must be enclosed in brackets."));
+        return false;
     }
     CVLURLEncode::DecodeURLStringPart(path, server);
     pos = question + 1;
@@ -780,6 +1034,10 @@ bool CVLHyperlink::Parse_Parameters_HTTP(const CVLString& link, unsigned& pos, C
 
 bool CVLHyperlink::isValidHyperlink(const CVLString& link, CVLString& error)
 {
+    if (IsCertainLink(LinkBytes(link))) {
+        error.Empty();
+        return true;
+    }
     eLinkType type = eLinkType_None;
     CVLString userName;
     CVLString password;

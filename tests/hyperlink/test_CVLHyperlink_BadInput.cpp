@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CVLHyperlink.h"
+#include "LinkValidity.h"
 #include "VLIPAddress.h"
 
 namespace {
@@ -100,6 +101,7 @@ TEST(ParseBadInput, OddBytesAndDelimiters)
         EXPECT_EQ(Bytes(p.server), c.server) << c.name;
         EXPECT_EQ(Bytes(p.project), c.project) << c.name;
         EXPECT_EQ(Pairs(p.params), c.params) << c.name;
+        EXPECT_TRUE(ValidityMatchesParse(RawLink(c.link))) << c.name;
     }
 }
 
@@ -146,6 +148,7 @@ TEST(ParseBadInput, HundredKilobyteLinks)
             EXPECT_EQ(p.ok, r.error[0] == 0) << r.name;
             EXPECT_EQ(Bytes(p.error), r.error) << r.name;
         }
+        EXPECT_TRUE(ValidityMatchesParse(RawLink(r.link))) << r.name;
     }
 }
 

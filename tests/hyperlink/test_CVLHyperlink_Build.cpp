@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CVLHyperlink.h"
+#include "LinkValidity.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ TEST(ConvertVLStudioToHTTP, NativeLinksToWebAddresses)
         EXPECT_TRUE(H::ConvertVLStudioToHTTP(CVLString(c.link), CVLString(c.base), web, error, 5)) << c.name;
         EXPECT_EQ(Bytes(web), c.expected) << c.name;
         EXPECT_EQ(Bytes(error), "") << c.name;
+        EXPECT_TRUE(ValidityMatchesParse(CVLString(c.link))) << c.name;
     }
 }
 
@@ -493,6 +495,7 @@ TEST(BuildVLStudioLink, RoundTripThroughTheParser)
         AssocArray params(1);
         ASSERT_TRUE(H::Parse(link, type, user, password, server, port, project, tableID, params, error, false))
             << Bytes(link) << ": " << Bytes(error);
+        EXPECT_TRUE(ValidityMatchesParse(link));
         EXPECT_EQ(Bytes(user), r.user);
         EXPECT_EQ(Bytes(password), r.user[0] ? r.password : "");
         EXPECT_EQ(Bytes(server), r.expectedServer);

@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QTranslator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "CVLHyperlink.h"
+#include "LinkValidity.h"
 
 namespace {
 
@@ -305,6 +308,200 @@ TEST(Parse, MessagesGoThroughTheTranslationLookup)
         << "the syntax help is not translated";
 
     QCoreApplication::removeTranslator(&translator);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The validity check against the parser. Every row is a link where a check working on the raw
+// bytes could go wrong: escapes that change a key, an item code or emptiness, non-ASCII first
+// bytes, delimiters in odd places, numbers at the edges of what can be read directly.
+
+// clang-format off
+const char* const kValidityEdges[] = {
+    // Escaped keys and item codes
+    "vlstudio://s:1//P/dfct?rec%6FrdID=5",
+    "vlstudio://s:1//P/dfct?rec%6FrdID=0",
+    "vlstudio://s:1//P/dfct?%72ecordID=5&foo=1",
+    "vlstudio://s:1//P/%64fct?recordID=1",
+    "vlstudio://s:1//P/dfc%74",
+    "vlstudio://s:1//P/%64fcx",
+    "vlstudio://s:1//P/dfc%",
+    "vlstudio://s:1//P/d%",
+    "cgiparm:table=%64fct&project=P",
+    "cgiparm:tab%6Ce=dfct&project=P",
+    // Pieces that decode to nothing, or to something else than their first byte says
+    "vlstudio://%00x:1//P/dfct",
+    "vlstudio://x%00:1//P/dfct",
+    "vlstudio://%41:1//P/dfct",
+    "vlstudio://s:1//%00P/dfct",
+    "vlstudio://s:1/%00P/dfct",
+    "vlstudio://s:1//%41/dfct",
+    "vlstudio://s:1//%/dfct",
+    "vlstudio://s:1//%4/dfct",
+    "vlstudio://s:1//P/dfct?attachID=%00",
+    "vlstudio://s:1//P/dfct?attachID=%00x",
+    "vlstudio://s:1//P/dfct?attachID=x%00",
+    "vlstudio://s:1//P/dfct?attachID=%",
+    "vlstudio://s:1//P/dfct?recordID=%41",
+    "vlstudio://s:1//P/dfct?recordID=%31",
+    "vlstudio://s:1//P/dfct?recordID=%00",
+    // Non-ASCII first bytes, and keys equal to a rule only under full case folding
+    "vlstudio://\xC3\xA9:1//P/dfct",
+    "vlstudio://\xE9:1//P/dfct",
+    "vlstudio://s:1//\xE9/dfct",
+    "vlstudio://s:1//%C3%A9/dfct",
+    "vlstudio://s:1//%E9/dfct",
+    "vlstudio://s:1//P/dfct?attachID=\xFF",
+    "vlstudio://s:1//P/dfct?attachID=%FF",
+    "vlstudio://s:1//P/dfct?\xC3\xA9=1",
+    "vlstudio://s:1//P/dfct?\xC5\xBF" "ccID=3",
+    "vlstudio://s:1//P/dfct?recordI\xE2\x84\xAA=3",
+    "cgiparm:table=dfct&project=\xC3\xA9",
+    "cgiparm:table=dfct&project=%C3%A9",
+    // Where the "@" stands
+    "vlstudio://@s:1//P/dfct",
+    "vlstudio://u:p@s:1//P/dfct?attachID=a@b",
+    "vlstudio://s:1//P@x/dfct",
+    "vlstudio://s:1@//P/dfct",
+    "vlstudio://s:1//P/dfct@",
+    "cgiparm:table=dfct&project=P&uname=a@b",
+    // Hosts holding ":", with and without brackets
+    "vlstudio://[::1]:1//P/dfct",
+    "vlstudio://::1:1//P/dfct",
+    "vlstudio://[]:1//P/dfct",
+    "vlstudio://[:]:1//P/dfct",
+    "vlstudio://[[::1]]:1//P/dfct",
+    "vlstudio://[::1]]:1//P/dfct",
+    "vlstudio://[:]]:1//P/dfct",
+    "vlstudio://[::1]//P/dfct",
+    "vlstudio://s:1:2//P/dfct",
+    "vlstudio://:1//P/dfct",
+    "vlstudio://s:x/P/dfct",
+    "vlstudio://s:1/P//dfct",
+    "http://[::1]:8080/c?table=dfct&project=P",
+    "http://[::1]/c?table=dfct&project=P",
+    "http://[::1]x:8080/c?table=dfct&project=P",
+    "http://::1/c?table=dfct&project=P",
+    "http://s:1:2/c?table=dfct&project=P",
+    "http://a?b:c:d/?table=dfct&project=P",
+    "https://[fe80::1%25x]:1/c?table=dfct&project=P",
+    // Projects: empty, and the last one of several counts
+    "vlstudio://s:1///dfct",
+    "cgiparm:table=dfct",
+    "cgiparm:table=dfct&project=",
+    "cgiparm:table=dfct&project=P&project=",
+    "cgiparm:table=dfct&project=&project=P",
+    "cgiparm:table=dfct&project=P&project=%00",
+    "cgiparm:table=dfct&project=P&pro%6Aect=",
+    "cgiparm:table=dfct&PROJECT=P&Uname=&PWORD=&ServerName=x&COMMAND=y",
+    // "table=" in odd places
+    "cgiparm:project=table=dfct",
+    "cgiparm:xtable=dfct&project=P",
+    "cgiparm:project=P&TaBlE=rqmt&ver=2",
+    "cgiparm:table=dfct&table=xxxx&project=P",
+    "cgiparm:table=xxxx&table=dfct&project=P",
+    "cgiparm:table=dfct&project=P&&",
+    "cgiparm:table=dfct&project=P&",
+    "http://s/table=dfct?project=P",
+    "http://s/table=dfct&x?project=P",
+    "http://s/c?",
+    // Numbers: plain digits up to nine are read directly, everything else is not
+    "vlstudio://s:1//P/dfct?recordID=0",
+    "vlstudio://s:1//P/dfct?recordID=-1",
+    "vlstudio://s:1//P/dfct?recordID=0010",
+    "vlstudio://s:1//P/dfct?recordID=000000001",
+    "vlstudio://s:1//P/dfct?recordID=0000000001",
+    "vlstudio://s:1//P/dfct?recordID=999999999",
+    "vlstudio://s:1//P/dfct?recordID=1234567890",
+    "vlstudio://s:1//P/dfct?recordID=4294967295",
+    "vlstudio://s:1//P/dfct?recordID=4294967296",
+    "vlstudio://s:1//P/dfct?recordID=99999999999999999999",
+    "vlstudio://s:1//P/dfct?recordID=",
+    "vlstudio://s:1//P/dfct?recordID=+5",
+    "vlstudio://s:1//P/dfct?recordID=%205",
+    "vlstudio://s:1//P/dfct?recordID=5x",
+    "vlstudio://s:1//P/fold?mode=2",
+    "vlstudio://s:1//P/fold?mode=3",
+    "vlstudio://s:1//P/fold?mode=65538",
+    "vlstudio://s:1//P/fold?mode=65539",
+    "vlstudio://s:1//P/fold?mode=-65535",
+    "vlstudio://s:1//P/fold?mode=4294901761",
+    "vlstudio://s:1//P/fold?mode=x",
+    "vlstudio://s:1//P/fold?mode=",
+    "vlstudio://s:1//P/tskb?groupBy=8&recursive=0&entityType=1718578276",
+    "vlstudio://s:1//P/tskb?groupBy=08",
+    "vlstudio://s:1//P/tskb?groupBy=16",
+    "vlstudio://s:1//P/tskb?groupBy=3",
+    "vlstudio://s:1//P/tskb?groupBy=",
+    "vlstudio://s:1//P/tskb?recursive=2",
+    "vlstudio://s:1//P/tskb?recursive=",
+    "vlstudio://s:1//P/tskb?recursive=-0",
+    "vlstudio://s:1//P/tskb?entityType=1718578277",
+    "vlstudio://s:1//P/tskb?entityType=001718578276",
+    "cgiparm:table=fold&project=P&mode=3",
+    "cgiparm:table=tskb&project=P&groupBy=4&recursive=1",
+    // Empty and truncated pieces
+    "vlstudio://s:1//P/dfct?",
+    "vlstudio://s:1//P/dfct?&",
+    "vlstudio://s:1//P/dfct?=",
+    "vlstudio://s:1//P/dfct?attachID=",
+    "vlstudio://s:1//P/dflt?passed=",
+    "vlstudio://s:1//P/dfct/",
+    "vlstudio://s:1//P/",
+    "vlstudio://s:1//P",
+    "vlstudio://",
+    "cgiparm:",
+    "http://",
+};
+// clang-format on
+
+TEST(ValidityCheck, AgreesWithParseOnTableAndEdgeLinks)
+{
+    for (const LinkCase& c : kLinks)
+        EXPECT_TRUE(ValidityMatchesParse(CVLString(CVLString::UTF8, c.link))) << c.name;
+    for (const char* link : kValidityEdges)
+        EXPECT_TRUE(ValidityMatchesParse(CVLString(CVLString::Raw, link)));
+}
+
+// Valid links with delimiters and "%" flipped, inserted or deleted: most land right next to a
+// rule the shortcut has to get exactly right.
+TEST(ValidityCheck, AgreesWithParseOnMutatedValidLinks)
+{
+    std::vector<std::string> seeds;
+    for (const LinkCase& c : kLinks)
+        if (c.error[0] == 0)
+            seeds.push_back(c.link);
+    for (const char* link : kValidityEdges) {
+        CVLString error;
+        if (H::isValidHyperlink(CVLString(CVLString::Raw, link), error))
+            seeds.push_back(link);
+    }
+    ASSERT_FALSE(seeds.empty());
+
+    const char alphabet[] = ":/@?&=%[]0A\xE9";
+    const unsigned alphabetSize = sizeof(alphabet) - 1;
+    std::mt19937 random(4711);
+    for (int round = 0; round < 4000; ++round) {
+        std::string link = seeds[random() % seeds.size()];
+        const unsigned mutations = 1 + random() % 3;
+        for (unsigned m = 0; m < mutations; ++m) {
+            const char byte = alphabet[random() % alphabetSize];
+            const size_t at = random() % (link.size() + 1);
+            switch (random() % 3) {
+            case 0:
+                if (at < link.size())
+                    link[at] = byte;
+                break;
+            case 1:
+                link.insert(at, 1, byte);
+                break;
+            default:
+                if (at < link.size())
+                    link.erase(at, 1);
+                break;
+            }
+        }
+        ASSERT_TRUE(ValidityMatchesParse(CVLString(CVLString::Raw, link.data(), static_cast<unsigned>(link.size()))));
+    }
 }
 
 }  // namespace
