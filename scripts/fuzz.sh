@@ -8,6 +8,7 @@
 #   VL_FUZZ_BUILD_DIR   build folder (default build-fuzz in the repository)
 #   VL_FUZZ_WORK_DIR    scratch folder for corpora, logs and findings (default: a new temp folder)
 #   VL_FUZZ_JOBS        parallel build jobs (default 2)
+#   VL_FUZZ_RUNS        also stop a target after this many executions (a long run: 10000000 with 1800 s)
 #   VL_FUZZ_STRICT=1    also check the faults already reported under fuzz/crashes/
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +20,8 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
 fi
 build=${VL_FUZZ_BUILD_DIR:-$root/build-fuzz}
 jobs=${VL_FUZZ_JOBS:-2}
+runs_limit=()
+[ -n "${VL_FUZZ_RUNS:-}" ] && runs_limit=(-runs="$VL_FUZZ_RUNS")
 all_targets=(fuzz_hyperlink_parse fuzz_url_encode fuzz_request_buffer fuzz_socket_frame
              fuzz_lzw12_decode fuzz_settings_file fuzz_shared_mem)
 targets=("$@")
@@ -70,7 +73,7 @@ for target in "${targets[@]}"; do
     echo "== $target: ${seconds}s"
     # A private temporary folder per target: the settings target makes its home folder there.
     TMPDIR="$work/$target" "$exe" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
+        -max_len=65536 "${runs_limit[@]}" -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
     rc=$?
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
     speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
