@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
 #include <string>
 #include <sys/stat.h>
@@ -17,6 +17,8 @@
 #include <syslog.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -35,75 +37,76 @@ bool IsURL(const CVLString& target)
     return false;
 }
 
-// Runs the opener with the given arguments. Returns 0 when it started and did not report
-// failure within the verdict time, else an errno-like or exit status.
-int RunOpener(const std::vector<std::string>& arguments)
+// How a run of the opener ended. A start error and an exit status are kept apart: the same
+// number means different things in each (13 is "permission denied" or an opener's own code).
+struct OpenerOutcome
+{
+    int startError = 0; // errno when it could not be started
+    int exitStatus = 0; // its exit status when it ended within the verdict time, -1 for a signal
+
+    bool Failed() const { return startError != 0 || exitStatus != 0; }
+    int Code() const { return startError != 0 ? startError : exitStatus; }
+};
+
+// Runs the opener with the given arguments. No failure when it started and did not report
+// failure within the verdict time.
+OpenerOutcome RunOpener(const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
-    int execPipe[2];
-    if (::pipe(execPipe) != 0)
-        return errno;
-    ::fcntl(execPipe[1], F_SETFD, FD_CLOEXEC);
     ::signal(SIGCHLD, SIG_DFL);
-    const pid_t child = ::fork();
-    if (child < 0)
-    {
-        const int error = errno;
-        ::close(execPipe[0]);
-        ::close(execPipe[1]);
-        return error;
-    }
-    if (child == 0)
-    {
-        ::close(execPipe[0]);
-        ::setsid(); // the opener and the browser it starts outlive this process
-        ::execvp(argv[0], argv.data());
-        const int error = errno;
-        ssize_t ignored = ::write(execPipe[1], &error, sizeof error);
-        (void)ignored;
-        ::_exit(127);
-    }
-    ::close(execPipe[1]);
-    int execError = 0;
-    ssize_t got;
-    do
-        got = ::read(execPipe[0], &execError, sizeof execError);
-    while (got < 0 && errno == EINTR);
-    ::close(execPipe[0]);
-    if (got == ssize_t(sizeof execError))
-    {
-        ::waitpid(child, nullptr, 0);
-        return execError != 0 ? execError : ENOENT;
-    }
+    // A spawn instead of fork and exec: the opener is on its way without this process's
+    // memory being copied first, and a program that cannot be run is reported by the call.
+    posix_spawnattr_t attributes;
+    OpenerOutcome outcome;
+    outcome.startError = ::posix_spawnattr_init(&attributes);
+    if (outcome.startError != 0)
+        return outcome;
+#ifdef POSIX_SPAWN_SETSID
+    // The opener and the browser it starts outlive this process.
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+#endif
+    pid_t child = 0;
+    outcome.startError = ::posix_spawnp(&child, argv[0], nullptr, &attributes, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
+    if (outcome.startError != 0)
+        return outcome;
     for (int waited = 0; waited < kOpenerVerdictMs; waited += 10)
     {
         int status = 0;
         const pid_t done = ::waitpid(child, &status, WNOHANG);
         if (done == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        {
+            outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return outcome;
+        }
         if (done < 0)
-            return 0;
+            return outcome;
         ::poll(nullptr, 0, 10);
     }
-    return 0;
+    return outcome;
 }
 
-QString StatusText(int status)
+QString StatusText(const OpenerOutcome& outcome)
 {
-    if (status == 127 || status == ENOENT)
+    // 127: the shell's "command not found", from an opener that is a script.
+    if (outcome.startError == ENOENT || outcome.exitStatus == 127)
         return QStringLiteral("The desktop opener \"%1\" could not be started.").arg(QString::fromUtf8(MVGetDesktopOpener()));
-    if (status > 0 && status < 256)
-        return QStringLiteral("The desktop opener reported failure (status %1).").arg(status);
-    return QString::fromUtf8(std::strerror(status < 0 ? -status : status));
+    if (outcome.startError != 0)
+        return QString::fromUtf8(std::strerror(outcome.startError));
+    if (outcome.exitStatus < 0)
+        return QStringLiteral("The desktop opener was ended by a signal.");
+    return QStringLiteral("The desktop opener reported failure (status %1).").arg(outcome.exitStatus);
 }
 
-bool ReportFailure(int status, const CVLString& target, const CVLString* application, CVLString* message)
+bool ReportFailure(const OpenerOutcome& outcome, const CVLString& target, const CVLString* application,
+                   CVLString* message)
 {
-    const QByteArray text = StatusText(status).toUtf8();
+    const int status = outcome.Code();
+    const QByteArray text = StatusText(outcome).toUtf8();
     if (message != nullptr)
         *message = CVLString(CVLString::UTF8, text.constData(), unsigned(text.size()));
     if (application == nullptr)
@@ -136,10 +139,10 @@ bool MVLaunchAssociatedApplication(const CVLString& target, CVLString* message)
         if (::stat(target.GetBufferPtr(), &info) != 0)
             return false;
     }
-    const int status = RunOpener({MVGetDesktopOpener(), target.GetBufferPtr()});
-    if (status == 0)
+    const OpenerOutcome outcome = RunOpener({MVGetDesktopOpener(), target.GetBufferPtr()});
+    if (!outcome.Failed())
         return true;
-    return ReportFailure(status, target, nullptr, message);
+    return ReportFailure(outcome, target, nullptr, message);
 }
 
 bool MVEditWithAssociatedApplication(const CVLString& target, CVLString* message)
@@ -154,7 +157,7 @@ bool LaunchWithDocuments(const CVLString& application, const std::vector<const C
 {
     struct stat info;
     if (::stat(application.GetBufferPtr(), &info) != 0)
-        return ReportFailure(ENOENT, application, nullptr, message);
+        return ReportFailure(OpenerOutcome{ENOENT, 0}, application, nullptr, message);
     CVLString executable(application);
     MVResolveBundleExecutable(executable);
     std::vector<std::string> arguments{executable.GetBufferPtr()};
@@ -163,11 +166,11 @@ bool LaunchWithDocuments(const CVLString& application, const std::vector<const C
         if (document->GetLength() == 0)
             continue;
         if (::stat(document->GetBufferPtr(), &info) != 0 && !IsURL(*document))
-            return ReportFailure(ENOENT, *document, &application, message);
+            return ReportFailure(OpenerOutcome{ENOENT, 0}, *document, &application, message);
         arguments.emplace_back(document->GetBufferPtr());
     }
-    const int status = RunOpener(arguments);
-    return status == 0 || ReportFailure(status, application, nullptr, message);
+    const OpenerOutcome outcome = RunOpener(arguments);
+    return !outcome.Failed() || ReportFailure(outcome, application, nullptr, message);
 }
 } // namespace
 
