@@ -623,7 +623,7 @@ bool CVLRegistry::SaveProperties(const AssocArray& cache)
             total += pair->GetKey().GetLength() + pair->GetValue().GetLength() + 2;
     }
     std::string text;
-    text.reserve(total);
+    text.reserve(total + 3);
     for (unsigned i = count; i >= 1; --i) {
         const NamedPair* pair = cache.GetPairAt(i);
         if (pair == nullptr)
@@ -633,6 +633,10 @@ bool CVLRegistry::SaveProperties(const AssocArray& cache)
         text.append(pair->GetValue().GetBufferPtr(), pair->GetValue().GetLength());
         text += '\n';
     }
+    // The reader takes a byte-order mark at the very start for the file's own; when the key
+    // written first begins with U+FEFF, one is written in front so that the key survives.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.insert(0, "\xEF\xBB\xBF");
 
     const std::string path(m_FilePath.GetBufferPtr(), m_FilePath.GetLength());
     AtomicWriteStep step;

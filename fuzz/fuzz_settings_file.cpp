@@ -63,17 +63,6 @@ bool HitsKnownBomFault(const uint8_t* data, size_t size)
            && !CVLString::IsLegalUTF8String(data, static_cast<unsigned>(size));
 }
 
-// Known fault (fuzz/crashes/fuzz_settings_file/key-starting-with-bom-lost-on-save): a key that
-// begins with U+FEFF is written first in the saved file, where the reader takes it for a
-// byte-order mark, so that key (or its first character) is lost on the next read.
-bool HitsKnownSavedBomFault(const AssocArray& cache)
-{
-    for (unsigned i = 1; i <= cache.GetPairCount(); ++i)
-        if (FuzzBytes(cache.GetPairAt(i)->GetKey()).compare(0, 3, "\xEF\xBB\xBF") == 0)
-            return true;
-    return false;
-}
-
 void CheckCache(const AssocArray& cache, bool textMustBeUTF8)
 {
     std::string previous;
@@ -125,8 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         firstPairs = Pairs(store.GetCache());
         CVLString value;
         store.GetProperty("FormsPath.", value, 1);
-        if (store.GetCache().GetPairCount() == 0 || knownFault
-            || (!FuzzStrict() && HitsKnownSavedBomFault(store.GetCache())))
+        if (store.GetCache().GetPairCount() == 0 || knownFault)
             return 0;
         FUZZ_CHECK(store.SaveProperties());
     }

@@ -316,6 +316,29 @@ TEST_F(RegistryTest, WritingOrderAndIndexedKeys)
     EXPECT_EQ(CacheOf(reread), CacheOf(store));
 }
 
+// A key that begins with U+FEFF and sorts last is the file's first line: it must not be taken
+// for a byte-order mark when the file is read again.
+TEST_F(RegistryTest, KeyBeginningWithByteOrderMarkSurvivesSaveAndRead)
+{
+    for (const char* key : {"\xEF\xBB\xBF", "\xEF\xBB\xBFkey", "\xEF\xBB\xBF\xEF\xBB\xBFtwo marks"}) {
+        SCOPED_TRACE(key);
+        CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+        store.Init();
+        ASSERT_TRUE(store.SetProperty("openpref", "1"));
+        ASSERT_TRUE(store.SetProperty(key, "kept"));
+
+        CVLRegistry reread(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+        EXPECT_EQ(reread.Init(), 1);
+        EXPECT_EQ(CacheOf(reread), CacheOf(store));
+        fs::remove(m_File);
+    }
+    // Files without such a key stay as they were: no mark is added.
+    CVLRegistry plain(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+    plain.Init();
+    ASSERT_TRUE(plain.SetProperty("openpref", "1"));
+    EXPECT_EQ(ReadFile(m_File), "openpref:1\n");
+}
+
 TEST_F(RegistryTest, GetPropertyAbsentKey)
 {
     WriteSettings("a:1\n");
