@@ -1,6 +1,7 @@
 // The desktop opener as the launcher runs it: a stand-in opener first on PATH records its
 // arguments and session and exits with the status a row asks for.
 
+#include "AppTestSupport.h"
 #include "MVLaunchServices.h"
 
 #include <QDir>
@@ -15,11 +16,6 @@
 
 namespace
 {
-std::string StdStr(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
-
 class LauncherTest : public ::testing::Test
 {
 protected:
