@@ -5,9 +5,9 @@
 #include "CMVDiffieHellman_Legacy.h"
 #include "IVLEncryptableBuffer.h"
 
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
-#include <cstdlib>
 #include <cstring>
 
 CMVCrypt_Base::CMVCrypt_Base()
@@ -178,8 +178,8 @@ void CMVCrypt_Base::GenerateRandomKeyBuffer(CVLBuffer& buffer, unsigned short bi
     buffer.ReAlloc(size);
     unsigned char* bytes = reinterpret_cast<unsigned char*>(buffer.GetNonConstBufferPtr());
     if (RAND_bytes(bytes, static_cast<int>(size)) != 1) {
-        for (unsigned i = 0; i < size; ++i)
-            bytes[i] = static_cast<unsigned char>(std::rand());
+        OPENSSL_cleanse(bytes, size);
+        buffer.FreeBuffer();
     }
 }
 

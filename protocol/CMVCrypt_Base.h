@@ -75,7 +75,8 @@ public:
     // The same for text; out is emptied first and set from the decrypted bytes as UTF-8.
     bool DecryptBufferToStr(CVLBuffer& buffer, CVLString& out);
 
-    // Resizes buffer to bits / 8 bytes (1 for fewer than 8 bits) of random bytes.
+    // Resizes buffer to bits / 8 bytes (1 for fewer than 8 bits) of random bytes. Empty when the
+    // system has no random bytes to give: key material must never be guessable.
     static void GenerateRandomKeyBuffer(CVLBuffer& buffer, unsigned short bits);
 
     // Base64 text of the key material or of a buffer, for diagnostics.

@@ -1,9 +1,13 @@
+// The failing random source of one test is set through the older interface.
+#define OPENSSL_SUPPRESS_DEPRECATED
+
 #include "CMVCrypt_AES256.h"
 #include "CMVCrypt_Factory.h"
 #include "CVLBuffer.h"
 #include "CVLString.h"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include <gtest/gtest.h>
@@ -271,4 +275,26 @@ TEST(CryptAES256, RandomKeysAndDebugText)
     CVLString text;
     aes.DEBUG_GetKeyAsString(text);
     EXPECT_EQ(CVLString("YWJj"), text);
+}
+
+// Without a working random source there is no key rather than a guessable one.
+TEST(CryptAES256, NoRandomSourceGivesNoKey)
+{
+    struct Failing {
+        static int Bytes(unsigned char*, int) { return 0; }
+        static int Status() { return 0; }
+    };
+    RAND_METHOD failing{};
+    failing.bytes = Failing::Bytes;
+    failing.pseudorand = Failing::Bytes;
+    failing.status = Failing::Status;
+    const RAND_METHOD* previous = RAND_get_rand_method();
+    ASSERT_EQ(1, RAND_set_rand_method(&failing));
+    CVLBuffer key;
+    CMVCrypt_Base::GenerateRandomKeyBuffer(key, 256);
+    RAND_set_rand_method(previous);
+    EXPECT_EQ(0u, key.GetLength());
+
+    CMVCrypt_Base::GenerateRandomKeyBuffer(key, 256);
+    EXPECT_EQ(32u, key.GetLength());
 }
