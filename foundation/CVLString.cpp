@@ -1906,10 +1906,7 @@ void CVLString::PercentDecodeURIToUTF8(CVLString& out) const
     for (unsigned i = 0; i < m_Length;) {
         unsigned char b = p[i];
         if (b == '%' && m_Length - i > 2) {
-            unsigned char c1 = p[i + 1], c2 = p[i + 2];
-            unsigned hi = c1 < 'A' ? (c1 & 0x0Fu) : (c1 & 0x0Fu) + 9u;
-            unsigned lo = c2 < 'A' ? c2 - 48u : (c2 & ~0x20u) - 55u;
-            b = static_cast<unsigned char>((hi * 16u + lo) & 0xFFu);
+            b = PercentEscapeByte(p[i + 1], p[i + 2]);
             i += 3;
         } else {
             ++i;
@@ -1922,6 +1919,13 @@ void CVLString::PercentDecodeURIToUTF8(CVLString& out) const
     CVLString decoded;
     AppendDetected(decoded, bytes.c_str(), CheckedLength(bytes.size()));
     out.StealCVLStringFromCVLString(decoded);
+}
+
+unsigned char CVLString::PercentEscapeByte(unsigned char c1, unsigned char c2)
+{
+    const unsigned hi = c1 < 'A' ? (c1 & 0x0Fu) : (c1 & 0x0Fu) + 9u;
+    const unsigned lo = c2 < 'A' ? c2 - 48u : (c2 & ~0x20u) - 55u;
+    return static_cast<unsigned char>((hi * 16u + lo) & 0xFFu);
 }
 
 void CVLString::PercentDecodeURIToUTF8()

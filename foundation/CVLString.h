@@ -269,6 +269,9 @@ public:
     // out is replaced.
     void PercentDecodeURIToUTF8(CVLString& out) const;
     void PercentDecodeURIToUTF8();
+    // The byte an escape "%" c1 c2 stands for. Lenient: any two bytes give some byte, as links
+    // in the wild expect; a zero result ends the decoded text.
+    static unsigned char PercentEscapeByte(unsigned char c1, unsigned char c2);
 
     // Encoding ------------------------------------------------------------------------------
     // Replaces out with the Base64 form of count bytes (-1: up to the zero byte); null leaves out unchanged.

@@ -39,7 +39,19 @@ struct LinkBytes {
         const unsigned patternLength = static_cast<unsigned>(std::strlen(pattern));
         if (patternLength == 0 || from > length || length - from < patternLength)
             return false;
-        for (unsigned i = from; i + patternLength <= length; ++i) {
+        // Only a byte that can start the pattern is compared further; without case folding the
+        // library's search finds those.
+        const char first = ignoreCase ? LowerASCII(pattern[0]) : pattern[0];
+        const unsigned last = length - patternLength;
+        for (unsigned i = from; i <= last; ++i) {
+            if (!ignoreCase) {
+                const void* hit = std::memchr(data + i, first, last - i + 1);
+                if (hit == nullptr)
+                    return false;
+                i = static_cast<unsigned>(static_cast<const char*>(hit) - data);
+            } else if (LowerASCII(data[i]) != first) {
+                continue;
+            }
             if (Matches(pattern, patternLength, i, ignoreCase)) {
                 at = i;
                 return true;
@@ -128,11 +140,18 @@ bool TakeDecoded(const LinkBytes& bytes, unsigned start, unsigned end, CVLString
     return true;
 }
 
-// True when [start, end) certainly decodes to a non-empty piece: decoding keeps a plain ASCII
-// first byte. A first byte that is "%" or not ASCII is left to the decoder to judge.
-bool BeginsWithPlainByte(const LinkBytes& bytes, unsigned start, unsigned end)
+// True when [start, end) decodes to a non-empty piece. Decoding ends at a zero byte, and the
+// encoding detection after it turns any other non-empty bytes into non-empty text, so the first
+// decoded byte decides: the escape's byte when the piece starts with one, else the first byte
+// itself (never zero inside a link).
+bool DecodesToText(const LinkBytes& bytes, unsigned start, unsigned end)
 {
-    return start < end && end <= bytes.length && IsPlainASCII(bytes.data, start, start + 1);
+    if (start >= end || end > bytes.length)
+        return false;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data) + start;
+    if (p[0] != '%' || end - start <= 2)
+        return p[0] != 0;
+    return CVLString::PercentEscapeByte(p[1], p[2]) != 0;
 }
 
 struct Scheme {
@@ -573,7 +592,7 @@ bool IsCertainParameter(const ItemRules& item, const LinkBytes& bytes, const Pai
     unsigned number = 0;
     switch (rule->kind) {
     case ValueKind::Text:
-        return BeginsWithPlainByte(bytes, pair.valueStart, pair.valueEnd);
+        return DecodesToText(bytes, pair.valueStart, pair.valueEnd);
     case ValueKind::Any:
         return true;
     case ValueKind::ID:
@@ -617,13 +636,13 @@ bool IsCertainNativeLink(const LinkBytes& bytes, unsigned pos)
         unsigned last = 0;
         if (!FindBracketedAddress(host, first, last) || first == last)
             return false;
-    } else if (!BeginsWithPlainByte(host, 0, host.length)) {
+    } else if (!DecodesToText(host, 0, host.length)) {
         return false;
     }
     pos = separator + separatorLength;
 
     unsigned slash = 0;
-    if (!bytes.Find('/', pos, slash) || !BeginsWithPlainByte(bytes, pos, slash))
+    if (!bytes.Find('/', pos, slash) || !DecodesToText(bytes, pos, slash))
         return false;
     pos = slash + 1;
 
@@ -679,7 +698,7 @@ bool IsCertainWebQuery(const LinkBytes& bytes, unsigned pos)
         }
         pos = pair.next;
     }
-    return BeginsWithPlainByte(bytes, project.valueStart, project.valueEnd);
+    return DecodesToText(bytes, project.valueStart, project.valueEnd);
 }
 
 bool IsCertainLink(const LinkBytes& bytes)

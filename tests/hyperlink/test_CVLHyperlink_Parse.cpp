@@ -344,6 +344,17 @@ const char* const kValidityEdges[] = {
     "vlstudio://s:1//P/dfct?recordID=%41",
     "vlstudio://s:1//P/dfct?recordID=%31",
     "vlstudio://s:1//P/dfct?recordID=%00",
+    // Escapes the lenient decoder reads as a zero byte, and escapes of bytes that are not ASCII
+    "vlstudio://%G0x:1//P/dfct",
+    "vlstudio://s:1//%g0P/dfct",
+    "vlstudio://s:1//%1 P/dfct",
+    "vlstudio://s:1//%1%20/dfct",
+    "vlstudio://s:1//%81/dfct",
+    "vlstudio://s:1//%C3%A9t%C3%A9/dfct",
+    "vlstudio://s:1//P/dfct?attachID=%W0",
+    "vlstudio://s:1//P/dfct?attachID=%E9",
+    "cgiparm:table=dfct&project=%G0",
+    "cgiparm:table=dfct&project=%E6%97%A5",
     // Non-ASCII first bytes, and keys equal to a rule only under full case folding
     "vlstudio://\xC3\xA9:1//P/dfct",
     "vlstudio://\xE9:1//P/dfct",
