@@ -409,19 +409,21 @@ bool IsValidID(unsigned id)
     return id != 0 && id != 0xFFFFFFFFu;
 }
 
-// One to nine plain digits, the usual IDs: they cannot overflow, so reading them directly gives
-// what AtoUI and AtoI give. False for anything else.
-bool ReadShortNumber(const char* text, unsigned length, unsigned& number)
+// One to ten plain digits up to limit, the usual IDs: read directly they give what AtoUI
+// (limit 4294967295) and AtoI (limit 2147483647) give. False for anything else.
+bool ReadPlainNumber(const char* text, unsigned length, unsigned limit, unsigned& number)
 {
-    if (length == 0 || length > 9)
+    if (length == 0 || length > 10)
         return false;
-    unsigned result = 0;
+    unsigned long long result = 0;
     for (unsigned i = 0; i < length; ++i) {
         if (text[i] < '0' || text[i] > '9')
             return false;
         result = result * 10 + static_cast<unsigned>(text[i] - '0');
     }
-    number = result;
+    if (result > limit)
+        return false;
+    number = static_cast<unsigned>(result);
     return true;
 }
 
@@ -429,7 +431,7 @@ bool ReadShortNumber(const char* text, unsigned length, unsigned& number)
 unsigned ValueToUnsigned(const CVLString& value)
 {
     unsigned number = 0;
-    if (ReadShortNumber(value.GetBufferPtr(), value.GetLength(), number))
+    if (ReadPlainNumber(value.GetBufferPtr(), value.GetLength(), 0xFFFFFFFFu, number))
         return number;
     return value.AtoUI();
 }
@@ -600,7 +602,9 @@ bool IsCertainParameter(const ItemRules& item, const LinkBytes& bytes, const Pai
     case ValueKind::FoldCode:
     case ValueKind::GroupBy:
     case ValueKind::ZeroOrOne:
-        return ReadShortNumber(bytes.data + pair.valueStart, pair.valueEnd - pair.valueStart, number)
+        // FoldMode is read with AtoI, the others with AtoUI.
+        return ReadPlainNumber(bytes.data + pair.valueStart, pair.valueEnd - pair.valueStart,
+                               rule->kind == ValueKind::FoldMode ? 0x7FFFFFFFu : 0xFFFFFFFFu, number)
             && IsNumberAccepted(rule->kind, number);
     }
     return false;
