@@ -47,8 +47,18 @@ LINK="vlstudio://127.0.0.1:$PORT//abc/dfct?recordID=12"
 now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
+# TLS round trip for comparison.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$WORK/key.pem" -out "$WORK/cert.pem" -days 1 -subj /CN=localhost > /dev/null 2>&1
+SSL_PORT=$((20000 + RANDOM % 20000))
+openssl s_server -quiet -www -accept "127.0.0.1:$SSL_PORT" -key "$WORK/key.pem" -cert "$WORK/cert.pem" > /dev/null 2>&1 &
+SSL_PID=$!
+sleep 0.5
+
+# One run of each per round, so that a change in the machine's load falls on all three alike.
 # Redirector: start until the launcher is called (the program is stopped then; it would wait).
 : > "$WORK/app.ms"
+: > "$WORK/bare.ms"
+: > "$WORK/curl.ms"
 for _ in $(seq "$RUNS"); do
     rm -f "$WORK/opened"
     start=$(now)
@@ -59,24 +69,12 @@ for _ in $(seq "$RUNS"); do
     if [ -s "$WORK/opened" ]; then
         echo $((($(cat "$WORK/opened") - start) / 1000)) >> "$WORK/app.ms"
     fi
-done
-APP_OK=$(wc -l < "$WORK/app.ms")
 
-: > "$WORK/bare.ms"
-for _ in $(seq "$RUNS"); do
     start=$(now); "$BARE" > /dev/null 2>&1; echo $((($(now) - start) / 1000)) >> "$WORK/bare.ms"
-done
 
-# TLS round trip for comparison.
-openssl req -x509 -newkey rsa:2048 -nodes -keyout "$WORK/key.pem" -out "$WORK/cert.pem" -days 1 -subj /CN=localhost > /dev/null 2>&1
-SSL_PORT=$((20000 + RANDOM % 20000))
-openssl s_server -quiet -www -accept "127.0.0.1:$SSL_PORT" -key "$WORK/key.pem" -cert "$WORK/cert.pem" > /dev/null 2>&1 &
-SSL_PID=$!
-sleep 0.5
-: > "$WORK/curl.ms"
-for _ in $(seq "$RUNS"); do
     start=$(now); curl -sk -o /dev/null "https://127.0.0.1:$SSL_PORT/"; echo $((($(now) - start) / 1000)) >> "$WORK/curl.ms"
 done
+APP_OK=$(wc -l < "$WORK/app.ms")
 
 A=$(median < "$WORK/app.ms"); B=$(median < "$WORK/bare.ms"); C=$(median < "$WORK/curl.ms")
 echo "runs: $RUNS (redirector reached the launcher in $APP_OK); medians in microseconds"
