@@ -23,7 +23,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVL_BUILD_BENCH=ON > /dev/null
-cmake --build "$build" -j2 --target bench_links bench_crc bench_crypt bench_lzw lzw12_tool bare_qt \
+cmake --build "$build" -j2 --target bench_links bench_crc bench_crypt bench_lzw lzw12_tool bare_qt bare_qt_crypto \
     vlurlredirector vlserver-stub
 cmake --build "$build" -j2 --target bench_session 2> /dev/null || echo "(bench_session not available)"
 
