@@ -4,6 +4,7 @@
 #include "CVLMemFile.h"
 #include "VLFileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <climits>
@@ -1347,6 +1348,12 @@ bool CVLString::LoadFromFile(CVLFile& file, bool* readAsLocal8Bit, int* byteOrde
     if (byteOrderMark)
         *byteOrderMark = mark;
 
+    if (mark == CVLFile::kBOM_None || mark == CVLFile::kBOM_UTF8) {
+        // Text of 8-bit units cannot hold a zero byte; a stray one in the file is dropped instead
+        // of ending the text there, which would lose every line after it at the next save.
+        got = static_cast<unsigned>(std::remove(bytes.begin(), bytes.begin() + got, 0) - bytes.begin());
+        bytes[got] = 0;
+    }
     if (IsLegalUTF8String(bytes.data(), got)) {
         SetFromUTF8(bytes.data(), got);
         if (readAsLocal8Bit)
@@ -1359,9 +1366,25 @@ bool CVLString::LoadFromFile(CVLFile& file, bool* readAsLocal8Bit, int* byteOrde
     case CVLFile::kBOM_None:
         SetFromLocal8Bit(reinterpret_cast<const char*>(bytes.data()), got);
         return true;
-    case CVLFile::kBOM_UTF8:
-        SetFromUTF8(bytes.data());
+    case CVLFile::kBOM_UTF8: {
+        // A file marked as UTF-8 that is not: keep every well-formed character and put U+FFFD
+        // for each byte that belongs to none. Keeping the stray bytes would change the text at
+        // the next save, which writes it without the mark, so it is then read another way.
+        std::vector<unsigned char> text;
+        text.reserve(got);
+        for (unsigned at = 0; at < got;) {
+            const unsigned sequence = trailingBytesForUTF8[bytes[at]] + 1u;
+            if (sequence <= got - at && IsLegalUTF8Sequence(&bytes[at], sequence)) {
+                text.insert(text.end(), &bytes[at], &bytes[at] + sequence);
+                at += sequence;
+            } else {
+                text.insert(text.end(), {0xEF, 0xBF, 0xBD});
+                ++at;
+            }
+        }
+        SetFromUTF8(text.data(), static_cast<unsigned>(text.size()));
         return true;
+    }
     case CVLFile::kBOM_UTF16LE:
     case CVLFile::kBOM_UTF16BE: {
         bool bigEndian = (mark == CVLFile::kBOM_UTF16BE);

@@ -54,16 +54,7 @@ std::string Pairs(const AssocArray& cache)
     return out;
 }
 
-// Known fault (fuzz/crashes/fuzz_settings_file/utf8-bom-ill-formed-*): a file that starts with
-// a UTF-8 byte-order mark but is not well-formed UTF-8 is taken as UTF-8 without checking, up to
-// its first zero byte: ill-formed bytes reach the cache and the lines after a zero byte are lost.
-bool HitsKnownBomFault(const uint8_t* data, size_t size)
-{
-    return size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0
-           && !CVLString::IsLegalUTF8String(data, static_cast<unsigned>(size));
-}
-
-void CheckCache(const AssocArray& cache, bool textMustBeUTF8)
+void CheckCache(const AssocArray& cache)
 {
     std::string previous;
     for (unsigned i = 1; i <= cache.GetPairCount(); ++i) {
@@ -75,10 +66,8 @@ void CheckCache(const AssocArray& cache, bool textMustBeUTF8)
         FUZZ_CHECK(key.find_first_of(":\n\r") == std::string::npos);
         FUZZ_CHECK(!IsSpace(key.front()) && !IsSpace(key.back()));
         FUZZ_CHECK(value.find_first_of("\n\r") == std::string::npos);
-        if (textMustBeUTF8) {
-            FUZZ_CHECK(CVLString::IsLegalUTF8String(pair->GetKey().GetUTF8Ptr(), pair->GetKey().GetLength()));
-            FUZZ_CHECK(CVLString::IsLegalUTF8String(pair->GetValue().GetUTF8Ptr(), pair->GetValue().GetLength()));
-        }
+        FUZZ_CHECK(CVLString::IsLegalUTF8String(pair->GetKey().GetUTF8Ptr(), pair->GetKey().GetLength()));
+        FUZZ_CHECK(CVLString::IsLegalUTF8String(pair->GetValue().GetUTF8Ptr(), pair->GetValue().GetLength()));
         if (i > 1)
             FUZZ_CHECK(pair->GetKey().Compare(CVLString(CVLString::Raw, previous.data(), previous.size())) > 0);
         previous = key;
@@ -103,18 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = FuzzHome() + "/fuzz.conf";
     FUZZ_CHECK(WriteFile(path, data, size));
 
-    const bool knownFault = !FuzzStrict() && HitsKnownBomFault(data, size);
     std::string firstPairs;
     {
         CVLRegistry store(kClientID_UserFile, kRegKeyLocation_User, path.c_str());
         LArray list(sizeof(int32_t));
         const int found = store.Init(&list);
         FUZZ_CHECK(found == (store.GetCache().GetPairCount() > 0 ? 1 : 0));
-        CheckCache(store.GetCache(), !knownFault);
+        CheckCache(store.GetCache());
         firstPairs = Pairs(store.GetCache());
         CVLString value;
         store.GetProperty("FormsPath.", value, 1);
-        if (store.GetCache().GetPairCount() == 0 || knownFault)
+        if (store.GetCache().GetPairCount() == 0)
             return 0;
         FUZZ_CHECK(store.SaveProperties());
     }

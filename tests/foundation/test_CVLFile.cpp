@@ -427,7 +427,10 @@ TEST_F(FileTest, LoadFromFileByEncoding)
     const Row rows[] = {
         {"utf8",       "gr\xC3\xBC\xC3\x9F",                     true,  "gr\xC3\xBC\xC3\x9F",          false, 0},
         {"utf8bom",    "\xEF\xBB\xBFok",                          true,  "\xEF\xBB\xBFok",              false, 1},
-        {"utf8bomBad", std::string("\xEF\xBB\xBF" "a\xFF" "b\0c", 8), true, "\xEF\xBB\xBF" "a\xFF" "b", false, 1},
+        // Stray bytes after a UTF-8 mark become U+FFFD; zero bytes are dropped, not an end.
+        {"utf8bomBad", std::string("\xEF\xBB\xBF" "a\xFF" "b\0c\xE2\x82", 10), true,
+                       "\xEF\xBB\xBF" "a\xEF\xBF\xBD" "bc\xEF\xBF\xBD\xEF\xBF\xBD", false, 1},
+        {"utf8nul",    std::string("a\0b\xC3\xA9", 5),          true,  "ab\xC3\xA9",                  false, 0},
         {"utf16le",    std::string("\xFF\xFE" "A\0\xE9\0", 6),   true,  "\xEF\xBB\xBF" "A\xC3\xA9",    false, 2},
         {"utf16be",    std::string("\xFE\xFF\0A\x20\xAC", 6),    true,  "\xEF\xBB\xBF" "A\xE2\x82\xAC", false, 3},
         {"utf32le",    std::string("\xFF\xFE\0\0A\0\0\0", 8),    false, "",                            false, 4},

@@ -277,6 +277,38 @@ TEST_F(RegistryTest, Utf16FileWithMarkIsDecoded)
     EXPECT_EQ(CacheOf(store), (Pairs{{"clientloc", "/x y"}, {"openpref", "2"}}));
 }
 
+// Damaged files: what can be read is kept, and a save writes it so that it reads back the same.
+TEST_F(RegistryTest, DamagedFileKeepsEveryLineThroughASave)
+{
+    struct Row {
+        const char* name;
+        std::string content;
+        Pairs expected;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"zero byte between lines",      std::string("a:1\n\0b:2\n", 9),              {{"a", "1"}, {"b", "2"}}},
+        {"zero byte inside a value",     std::string("a:x\0y\nb:2\n", 10),            {{"a", "xy"}, {"b", "2"}}},
+        {"UTF-8 mark, stray byte",       "\xEF\xBB\xBFk\xCF:v\nopenpref:2\n",           {{"k\xEF\xBF\xBD", "v"}, {"openpref", "2"}}},
+        {"UTF-8 mark, stray byte, zero", std::string("\xEF\xBB\xBFk\xFF:v\n\0\na:b\n", 14),
+                                         {{"a", "b"}, {"k\xEF\xBF\xBD", "v"}}},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteSettings(row.content);
+        CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+        EXPECT_EQ(store.Init(), 1);
+        EXPECT_EQ(CacheOf(store), row.expected);
+        ASSERT_TRUE(store.SetProperty("defaultclienttimeout", "2000"));
+
+        CVLRegistry reread(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+        EXPECT_EQ(reread.Init(), 1);
+        EXPECT_EQ(CacheOf(reread), CacheOf(store));
+        EXPECT_EQ(store.GetCache().GetPairCount(), row.expected.size() + 1);
+    }
+}
+
 TEST_F(RegistryTest, CGIOverrideIndexesGoIntoTheList)
 {
     WriteSettings("FormsPath.3:/f\nHTMLPath.7:/h\nFormsPathX:/no\nformspath.9:/no\nother:1\n");
