@@ -101,22 +101,27 @@ n = 32 << 20
 open(sys.argv[1], "wb").write((bytes(seed) * (n // len(seed) + 1))[:n])
 PY
 head -c $((32 << 20)) /dev/urandom > "$lzw/random32m"
-best() {  # best of 3 wall seconds of a command line
-    local t best=999
-    for _ in 1 2 3; do
-        t=$( { /usr/bin/time -f %e bash -c "$1" > /dev/null; } 2>&1 | tail -1 )
-        best=$(awk -v a="$t" -v b="$best" 'BEGIN {print (a < b) ? a : b}')
+best() {  # best of 5 wall seconds of a command line
+    local start end best=999
+    for _ in 1 2 3 4 5; do
+        start=$(date +%s%N)
+        bash -c "$1" > /dev/null
+        end=$(date +%s%N)
+        best=$(awk -v a="$start" -v e="$end" -v b="$best" 'BEGIN {t = (e - a) / 1e9; print (t < b) ? t : b}')
     done
     echo "$best"
 }
 for f in text32m random32m; do
     src=$lzw/$f
     compress -b12 -c "$src" > "$src.Z"
+    # The files are made once untimed; the timed runs of both tools write to /dev/null, so that
+    # neither pays for writing a file the other does not write.
     "$micro/lzw12_tool" c "$src" "$src.lzw"
+    "$micro/lzw12_tool" d "$src.lzw" "$src.out"
     tc=$(best "compress -b12 -c '$src' > /dev/null")
-    oc=$(best "'$micro/lzw12_tool' c '$src' '$src.lzw'")
+    oc=$(best "'$micro/lzw12_tool' c '$src' /dev/null")
     tu=$(best "uncompress -c '$src.Z' > /dev/null")
-    od=$(best "'$micro/lzw12_tool' d '$src.lzw' '$src.out'")
+    od=$(best "'$micro/lzw12_tool' d '$src.lzw' /dev/null")
     cmp -s "$src" "$src.out" || echo "ROUND TRIP MISMATCH on $f"
     awk -v f="$f" -v tc="$tc" -v oc="$oc" -v tu="$tu" -v od="$od" -v zs="$(stat -c %s "$src.Z")" \
         -v ls="$(stat -c %s "$src.lzw")" 'BEGIN {
