@@ -11,14 +11,18 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 need=()
 command -v compress > /dev/null || need+=(ncompress)
 command -v valgrind > /dev/null || need+=(valgrind)
-command -v hyperfine > /dev/null || need+=(hyperfine)
+# The whole-process figures also need curl and openssl s_server as the comparison, GNU time
+# for peak memory, and python3 for the ratios.
+command -v curl > /dev/null || need+=(curl)
+command -v openssl > /dev/null || need+=(openssl)
+[ -x /usr/bin/time ] || need+=(time)
+command -v python3 > /dev/null || need+=(python3)
 dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed' || need+=(libbenchmark-dev)
 if [ ${#need[@]} -gt 0 ]; then
     sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
     export DEBIAN_FRONTEND=noninteractive
     "${sudo_cmd[@]}" apt-get update -qq || true
-    # hyperfine is optional (plain timing loops are used without it).
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}" || true
 fi
 
@@ -34,14 +38,15 @@ export QT_QPA_PLATFORM=offscreen
 
 echo "== machine: $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(date -u '+%Y-%m-%d %H:%M UTC')"
 
-# Mean CPU time of benchmark a over benchmark b from Google Benchmark JSON files.
+# Median CPU time of benchmark a over benchmark b from Google Benchmark JSON files: one repetition
+# that another job on the machine slowed down moves a mean of three by a third, a median not at all.
 ratio() {
     python3 - "$@" <<'PY'
 import json, sys
 def load(path):
     times = {}
     for b in json.load(open(path))["benchmarks"]:
-        if b.get("aggregate_name") == "mean":
+        if b.get("aggregate_name") == "median":
             times[b["run_name"]] = b["cpu_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
     return times
 times = {}
@@ -56,10 +61,12 @@ for pair in sys.argv[2:]:
     print(f"{label}: {value:.2f}x {mode}   ({a} {ta:,.0f} ns, {b} {tb:,.0f} ns CPU per iteration)")
 PY
 }
+# The repetitions of ours and theirs run interleaved in random order, so a burst of load from
+# another job falls on both instead of on whichever ran during it.
 run() {
     local name=$1; shift
     "$micro/$name" --benchmark_out="$out/$name.json" --benchmark_out_format=json \
-        --benchmark_report_aggregates_only=true "$@" > "$out/$name.txt" 2>&1 || { cat "$out/$name.txt"; return 1; }
+        --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true "$@" > "$out/$name.txt" 2>&1 || { cat "$out/$name.txt"; return 1; }
 }
 
 echo "== link parsing (links per second, ours / QUrl; goal >= 2.0)"
