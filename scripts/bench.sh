@@ -8,23 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
 case $build in /*) ;; *) build=$root/$build ;; esac
 
-need=()
-command -v compress > /dev/null || need+=(ncompress)
-command -v valgrind > /dev/null || need+=(valgrind)
-# The whole-process figures also need curl and openssl s_server as the comparison, GNU time
-# for peak memory, and python3 for the ratios.
-command -v curl > /dev/null || need+=(curl)
-command -v openssl > /dev/null || need+=(openssl)
-[ -x /usr/bin/time ] || need+=(time)
-command -v python3 > /dev/null || need+=(python3)
-dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed' || need+=(libbenchmark-dev)
-if [ ${#need[@]} -gt 0 ]; then
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq || true
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}" || true
-fi
+# The build's packages, plus valgrind for instruction counts and, for the whole-process figures,
+# curl and openssl s_server as the comparison, GNU time for peak memory and python3 for the ratios.
+"$root/scripts/install-deps.sh" valgrind curl openssl time python3
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVL_BUILD_BENCH=ON > /dev/null
 cmake --build "$build" -j2 --target bench_links bench_crc bench_crypt bench_lzw lzw12_tool bare_qt bare_qt_crypto \

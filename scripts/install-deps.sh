@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, skipping the ones already present.
+# Packages given as arguments are installed too (the benchmarks' extra tools).
+#   scripts/install-deps.sh [package...]
 set -euo pipefail
-pkgs=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
+pkgs=("$@"
+      cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
       libssl-dev googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
       xdg-utils desktop-file-utils xvfb xauth imagemagick qttranslations5-l10n locales
       clang libclang-rt-14-dev ncompress man-db)
