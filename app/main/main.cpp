@@ -1,4 +1,5 @@
 #include "CMVQtDlg.h"
+#include "CVLCommandLineOptions.h"
 #include "CVLApplicationSpecifics.h"
 #include "CVLTranslationInstaller.h"
 #include "CVLURLRedirectorApp_Mac.h"
@@ -10,6 +11,14 @@
 
 int main(int argc, char** argv)
 {
+#if !defined(Q_OS_MACOS)
+    // Answered in the terminal before any GUI exists, as the desktop's other programs do. The
+    // macOS desktop passes arguments of its own and never an option meant for the program.
+    int optionStatus = 0;
+    if (CVLCommandLineOptions::AnswerBeforeGui(argc, argv, optionStatus))
+        return optionStatus;
+#endif
+
     CVLApplicationSpecifics appSpecifics;
     CVLURLRedirectorApp::SetPluginLibraryPaths();
 

@@ -41,6 +41,48 @@
     </message>
 </context>
 <context>
+    <name>CVLCommandLineOptions</name>
+    <message>
+        <source>Usage: %1 LINK
+       %1 --help | --version
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opens one Corvane ALM vlstudio:// link in the native client or, through the
+link&apos;s server, in the web client in the default browser. The desktop starts it
+for every vlstudio:// link the user opens.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Special links:
+  vlstudio://config         opens the preferences dialog
+  vlstudio://print_version  shows the version
+  vlstudio://print_debug    shows diagnostic information
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Options:
+  --help     shows this text and exits
+  --version  shows the version and exits
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings file: %1
+Manual: man %2
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: unknown option: %2
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CVLQtConfigDlg</name>
     <message>
         <source>Executables (*.app);;All Files (*)</source>

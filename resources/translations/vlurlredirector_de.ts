@@ -41,6 +41,63 @@
     </message>
 </context>
 <context>
+    <name>CVLCommandLineOptions</name>
+    <message>
+        <source>Usage: %1 LINK
+       %1 --help | --version
+</source>
+        <translation>Aufruf: %1 LINK
+        %1 --help | --version
+</translation>
+    </message>
+    <message>
+        <source>Opens one Corvane ALM vlstudio:// link in the native client or, through the
+link&apos;s server, in the web client in the default browser. The desktop starts it
+for every vlstudio:// link the user opens.
+</source>
+        <translation>Öffnet einen Corvane ALM-Link vlstudio:// im nativen Client oder, über den Server
+des Links, im Web-Client im Standardbrowser. Der Desktop startet das Programm für
+jeden vlstudio://-Link, den der Benutzer öffnet.
+</translation>
+    </message>
+    <message>
+        <source>Special links:
+  vlstudio://config         opens the preferences dialog
+  vlstudio://print_version  shows the version
+  vlstudio://print_debug    shows diagnostic information
+</source>
+        <translation>Besondere Links:
+  vlstudio://config         öffnet den Einstellungsdialog
+  vlstudio://print_version  zeigt die Version
+  vlstudio://print_debug    zeigt Diagnoseinformationen
+</translation>
+    </message>
+    <message>
+        <source>Options:
+  --help     shows this text and exits
+  --version  shows the version and exits
+</source>
+        <translation>Optionen:
+  --help     zeigt diesen Text und beendet das Programm
+  --version  zeigt die Version und beendet das Programm
+</translation>
+    </message>
+    <message>
+        <source>Settings file: %1
+Manual: man %2
+</source>
+        <translation>Einstellungsdatei: %1
+Handbuch: man %2
+</translation>
+    </message>
+    <message>
+        <source>%1: unknown option: %2
+</source>
+        <translation>%1: unbekannte Option: %2
+</translation>
+    </message>
+</context>
+<context>
     <name>CVLQtConfigDlg</name>
     <message>
         <source>Executables (*.app);;All Files (*)</source>

@@ -118,3 +118,106 @@ TEST_F(ProgramTest, InvalidLinkReportsTheParserMessage)
         << seen.constData();
     Stop(*p);
 }
+
+namespace
+{
+// One command-line option as a terminal user types it: no display and no platform chosen.
+struct OptionCase
+{
+    const char* name;
+    QStringList args;
+    const char* lang; // LANG, or null for none
+    int status;
+    bool usageOnStdOut; // the usage text on standard output (else nothing there)
+    bool usageOnStdErr; // the usage text on standard error (else nothing there)
+    const char* firstLine;
+};
+
+const OptionCase kOptionCases[] = {
+    {"help", {QStringLiteral("--help")}, nullptr, 0, true, false, "Usage: vlurlredirector LINK"},
+    {"version", {QStringLiteral("--version")}, nullptr, 0, false, false, nullptr},
+    {"unknown", {QStringLiteral("-x")}, nullptr, 2, false, true, "vlurlredirector: unknown option: -x"},
+    {"prefixOfAnOption",
+     {QStringLiteral("--vers")},
+     nullptr,
+     2,
+     false,
+     true,
+     "vlurlredirector: unknown option: --vers"},
+    {"qtPlatformOption",
+     {QStringLiteral("-platform"), QStringLiteral("xcb")},
+     nullptr,
+     2,
+     false,
+     true,
+     "vlurlredirector: unknown option: -platform"},
+    {"optionAfterALink",
+     {QStringLiteral("vlstudio://print_version"), QStringLiteral("--help")},
+     nullptr,
+     0,
+     true,
+     false,
+     "Usage: vlurlredirector LINK"},
+    {"helpInGerman", {QStringLiteral("--help")}, "de_DE.UTF-8", 0, true, false, "Aufruf: vlurlredirector LINK"},
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProgramOptionTest : public RedirectorHomeTest, public ::testing::WithParamInterface<OptionCase>
+{
+};
+} // namespace
+
+TEST_P(ProgramOptionTest, AnswersInTheTerminalWithoutADisplay)
+{
+    const OptionCase& c = GetParam();
+    ASSERT_TRUE(QFileInfo(kProgram).isExecutable()) << "build the vlurlredirector target first";
+    QProcessEnvironment env; // nothing inherited: no DISPLAY, no QT_QPA_PLATFORM, no XDG_*
+    env.insert(QStringLiteral("HOME"), QString::fromStdString(Home()));
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    if (c.lang)
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start(kProgram, c.args);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    // Well before the five seconds a started application would wait for a link.
+    EXPECT_LT(t.elapsed(), 4000);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), c.status);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+
+    if (c.usageOnStdOut || c.usageOnStdErr)
+    {
+        const QString& usage = c.usageOnStdOut ? out : err;
+        EXPECT_TRUE((c.usageOnStdOut ? err : out).isEmpty()) << (c.usageOnStdOut ? err : out).toStdString();
+        EXPECT_EQ(usage.section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(c.firstLine)) << usage.toStdString();
+        for (const char* part : {"vlstudio://config", "vlstudio://print_version", "vlstudio://print_debug",
+                                 "~/.molvar/vlurlredirector.conf", "man vlurlredirector", "--help", "--version"})
+            EXPECT_TRUE(usage.contains(QString::fromLatin1(part))) << part << " missing in:\n" << usage.toStdString();
+    }
+    else
+    {
+        QString version;
+        CVLURLRedirectorApp::GetVersionStr(version);
+        EXPECT_EQ(out.toStdString(),
+                  "vlurlredirector " + version.section(QLatin1Char('\n'), 0, 0).toStdString() + "\n");
+#if defined(Q_OS_LINUX) && defined(__x86_64__)
+        EXPECT_EQ(out.toStdString(), "vlurlredirector 2026.2.0 Build 05 (Linux/x86-64)\n");
+#endif
+        EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    }
+    // An answer in the terminal leaves the user's settings alone.
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(SettingsFile())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ProgramOptionTest, ::testing::ValuesIn(kOptionCases),
+                         [](const ::testing::TestParamInfo<OptionCase>& param)
+                         { return std::string(param.param.name); });
