@@ -16,6 +16,10 @@ for variant in build:-DVL_SANITIZE=OFF build-asan:-DVL_SANITIZE=ON; do
     ctest --test-dir "$root/$dir" --output-on-failure --parallel "$jobs" --timeout 120
 done
 
+# End to end on a desktop: the installed program, xdg-open and a real browser under Xvfb.
+echo "== desktop test"
+env -u ASAN_OPTIONS "$root/scripts/test-desktop.sh" "$root/build"
+
 # A short run of every fuzz target, so that regressions on untrusted input show; the fuzzers
 # keep their own sanitizer settings (leak checks on).
 echo "== fuzz targets, ${VL_FUZZ_SECONDS:-10} s each"

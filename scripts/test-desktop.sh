@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# End to end on a desktop, with a real browser: the built program is installed into a temporary
+# prefix with its desktop entry and scheme registration, Chromium (headless, throw-away profile)
+# is made the default web browser of a throw-away home, and a vlstudio:// link is handed to
+# xdg-open under Xvfb, as a desktop hands it on. A loopback web server stands in for the web
+# client and records each request; the stand-in protocol server answers the web-address
+# request with that web server's address. The check: the web server receives the GET for
+# exactly the item's web address. Everything it registered, started or wrote goes at the end;
+# the machine's own defaults are never touched. Loopback only.
+#   scripts/test-desktop.sh [BUILD_DIR] [--screenshot FILE]
+#     BUILD_DIR   the built tree (default: build); it is built first when the program is missing
+#     --screenshot FILE  keeps the browser's picture of the stand-in page as FILE (PNG)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+build=$root/build
+keep_shot=
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --screenshot) keep_shot=$(realpath -m "$2"); shift 2 ;;
+    -*) echo "usage: $0 [BUILD_DIR] [--screenshot FILE]" >&2; exit 2 ;;
+    *) build=$(realpath -m "$1"); shift ;;
+    esac
+done
+
+# Whatever desktop the caller sits in must not leak in: the test builds its own session.
+if [ -z "${VL_DESKTOP_TEST_CLEAN:-}" ]; then
+    "$root/scripts/install-deps.sh" chromium
+    [ -x "$build/app/vlurlredirector" ] || "$root/scripts/build.sh" "${build#"$root"/}"
+    args=("$build")
+    [ -z "$keep_shot" ] || args+=(--screenshot "$keep_shot")
+    exec env -i VL_DESKTOP_TEST_CLEAN=1 PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin \
+        LANG=C.UTF-8 ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} "$0" "${args[@]}"
+fi
+
+start=$(date +%s)
+work=$(mktemp -d /tmp/vldesktop.XXXXXX)
+prefix=$work/prefix
+manifest=$build/install_manifest.txt
+installed=
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The processes this test started, found by the temporary folder on their command line: the
+# browser is started by the desktop opener in a session of its own, outside this shell's reach.
+own_processes() {
+    local p
+    for p in /proc/[0-9]*; do
+        [ "${p#/proc/}" != $$ ] || continue
+        { tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null | grep -qF "$work" && echo "${p#/proc/}"
+    done
+    return 0
+}
+
+browser_running() {
+    local p
+    for p in /proc/[0-9]*; do
+        { tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null | grep -qF -- "--user-data-dir=$work/profile" && return 0
+    done
+    return 1
+}
+
+cleanup() {
+    local status=$? pids
+    trap - EXIT INT TERM
+    # The scheme registration and the installed files (the browser's registration lives in
+    # the throw-away home and goes with it).
+    if [ -n "$installed" ]; then
+        cmake --build "$build" --target uninstall >"$work/uninstall.log" 2>&1 || cat "$work/uninstall.log" >&2
+    fi
+    if [ -f "$work/manifest.saved" ]; then mv -f "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
+    for pid in ${server_pid:-} ${web_pid:-} ${xvfb_pid:-}; do kill "$pid" 2>/dev/null || true; done
+    pids=$(own_processes)
+    [ -z "$pids" ] || kill $pids 2>/dev/null || true
+    wait 2>/dev/null || true
+    sleep 0.2
+    pids=$(own_processes)
+    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# A session of its own: home, configuration, data and runtime folders all inside $work.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
+export XDG_DATA_DIRS=$prefix/share:/usr/local/share:/usr/share
+# No session bus: nothing may be started on the test's behalf that outlives it.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/run/no-bus
+export PATH=$prefix/bin:$PATH
+mkdir -p "$HOME/.molvar" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cd "$work"
+
+# The program, its desktop entry and its scheme registration, as a user's install does it.
+[ ! -f "$manifest" ] || cp -p "$manifest" "$work/manifest.saved"
+installed=1
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "install"; }
+[ "$(xdg-mime query default x-scheme-handler/vlstudio)" = vlurlredirector.desktop ] ||
+    fail "the vlstudio scheme is not registered"
+printf 'openpref:2\n' >"$HOME/.molvar/vlurlredirector.conf"
+
+# Chromium as this session's default browser: headless, a throw-away profile, no network
+# beyond loopback (every other address goes to a proxy that does not exist), and a picture of
+# the page once it has loaded. As root it cannot use its sandbox.
+browser=$(command -v chromium) || fail "chromium is not installed"
+sandbox=
+[ "$(id -u)" -ne 0 ] || sandbox=--no-sandbox
+cat >"$XDG_DATA_HOME/applications/vltest-chromium.desktop" <<EOF
+[Desktop Entry]
+Type=Application
+Name=Chromium (test session)
+Exec=$browser --headless $sandbox --user-data-dir=$work/profile --no-first-run --no-default-browser-check --disable-background-networking --disable-component-update --disable-sync --disable-gpu --proxy-server=http://127.0.0.1:9 --hide-scrollbars --window-size=1024,600 --screenshot=$work/shot.png %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;
+NoDisplay=true
+EOF
+for type in x-scheme-handler/http x-scheme-handler/https text/html; do
+    xdg-mime default vltest-chromium.desktop "$type"
+done
+[ "$(xdg-mime query default x-scheme-handler/http)" = vltest-chromium.desktop ] || fail "browser not made the default"
+
+# The web client's stand-in: records the path and query of every request and shows a page
+# naming the item.
+cat >"$work/web.py" <<'EOF'
+import html, http.server, sys, urllib.parse
+
+log, portfile = sys.argv[1], sys.argv[2]
+# The web client knows its projects' names by ID: "ID=name" arguments.
+NAMES = dict(a.split("=", 1) for a in sys.argv[3:])
+ROUTES = {"requirementDocuments": "Requirement document", "requirements": "Requirement",
+          "issues": "Issue", "testCases": "Test case", "testRuns": "Test run"}
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        with open(log, "a", encoding="utf-8") as f:
+            f.write(self.path + "\n")
+        if self.path == "/favicon.ico":
+            self.send_error(404)
+            return
+        url = urllib.parse.urlsplit(self.path)
+        parts = [p for p in url.path.split("/") if p]
+        # /<base path>/<project ID>/<route>/<record ID>/...
+        project, route, record = (parts[1:4] + ["", "", ""])[:3]
+        rows = "".join("<tr><th>%s</th><td>%s</td></tr>" % (html.escape(k), html.escape(v))
+                       for k, v in urllib.parse.parse_qsl(url.query))
+        body = f"""<!DOCTYPE html><html><head><meta charset="utf-8"><title>Corvane ALM web client</title>
+<style>body{{font-family:sans-serif;margin:0;background:#f4f6f8;color:#1d2a36}}
+header{{background:#1f4e79;color:white;padding:14px 24px;font-size:20px}}
+main{{padding:24px}} .card{{background:white;border:1px solid #d0d7de;border-radius:6px;padding:20px;max-width:900px}}
+h1{{margin:0 0 12px;font-size:26px}} code{{background:#eef1f4;padding:2px 6px;border-radius:4px;font-size:15px}}
+table{{border-collapse:collapse;margin-top:14px}} th,td{{border:1px solid #d0d7de;padding:6px 12px;text-align:left}}
+.note{{color:#57606a;margin-top:18px;font-size:14px}}</style></head><body>
+<header>Corvane ALM &mdash; web client (stand-in on loopback)</header><main><div class="card">
+<h1>{html.escape(ROUTES.get(route, route))} {html.escape(record)}</h1>
+<p>Project <b>{html.escape(NAMES.get(project, "?"))}</b> (ID {html.escape(project)}), view <b>{html.escape("/".join(parts[4:]) or "item")}</b></p>
+<p>Requested address: <code>{html.escape(self.path)}</code></p>
+<table><tr><th>parameter</th><th>value</th></tr>{rows}</table>
+<p class="note">Opened by the desktop through vlurlredirector from a vlstudio:// link.</p>
+</div></main></body></html>""".encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+with open(portfile + ".tmp", "w") as f:
+    f.write(str(server.server_port))
+import os; os.rename(portfile + ".tmp", portfile)
+server.serve_forever()
+EOF
+project="Prüf Projekt Ω"
+: >"$work/requests"
+python3 "$work/web.py" "$work/requests" "$work/web.port" "42=$project" &
+web_pid=$!
+
+wait_for_file() { # file, tenths of a second
+    local i
+    for ((i = 0; i < $2; i++)); do [ -s "$1" ] && return 0; sleep 0.1; done
+    return 1
+}
+wait_for_file "$work/web.port" 100 || fail "the web server did not start"
+web_port=$(cat "$work/web.port")
+
+# The stand-in protocol server knows one project, whose name has spaces and non-ASCII letters.
+"$build/tools/vlserver-stub" --bind 127.0.0.1 --project "$project=http://127.0.0.1:$web_port/vlweb,42" \
+    --max-seconds 110 >"$work/server.out" &
+server_pid=$!
+for _ in $(seq 100); do grep -q '^port ' "$work/server.out" && break; sleep 0.1; done
+server_port=$(awk '/^port /{print $2}' "$work/server.out")
+[ -n "$server_port" ] || fail "the stand-in protocol server did not start"
+
+# A display of its own, reachable only through its local socket.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for_file "$work/display" 100 || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+export DISPLAY=:$(cat "$work/display")
+
+# The link as a browser hands it on: percent-encoded. The item is a requirement document's
+# specification, whose web address has both a path and a query.
+encoded=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$project")
+link="vlstudio://127.0.0.1:$server_port//$encoded/spec?recordID=12&ver=3&filterID=7"
+expected="/vlweb/42/requirementDocuments/12/specification?version=3&filterID=7"
+echo "== xdg-open $link"
+handed=$(date +%s.%N)
+timeout 60 xdg-open "$link" >"$work/xdg-open.log" 2>&1 || { cat "$work/xdg-open.log" >&2; fail "xdg-open failed"; }
+
+# The browser's request, then its picture of the page (written once the page has loaded).
+for _ in $(seq 600); do grep -v '^/favicon.ico$' "$work/requests" | grep -q . && break; sleep 0.1; done
+wait_for_file "$work/shot.png" 600 || { cat "$work/xdg-open.log" >&2; fail "the browser took no picture of the page"; }
+for _ in $(seq 100); do browser_running || break; sleep 0.1; done
+arrived=$(date +%s.%N)
+
+pages=$(grep -v '^/favicon.ico$' "$work/requests" || true)
+[ "$pages" = "$expected" ] || fail "the web server was asked for '$pages', expected exactly '$expected'"
+size=$(identify -format '%wx%h' "$work/shot.png" 2>/dev/null) || fail "the picture is not an image"
+echo "web server received: GET $pages"
+awk -v a="$arrived" -v h="$handed" -v w=$(($(date +%s) - start)) -v s="$size" \
+    'BEGIN { printf "link to loaded page: %.1f s; whole test: %d s; picture %s\n", a - h, w, s }'
+if [ -n "$keep_shot" ]; then
+    cp "$work/shot.png" "$keep_shot"
+    echo "picture kept as $keep_shot"
+fi
+echo "desktop test passed"
