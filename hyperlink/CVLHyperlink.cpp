@@ -208,18 +208,19 @@ bool IsCGIHostWellFormed(const LinkBytes& path)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Where the pieces of a link end. Parse and the validity check below both find them here.
+// Where the pieces of a link end. Parse and the validity check below both find them here; inline,
+// so that the validity check keeps its positions in registers.
 
 // The login ends at the first "@" anywhere in the link, not only after the scheme; false when
 // the link has none, and then there is no login.
-bool FindLoginEnd(const LinkBytes& bytes, unsigned& at)
+inline bool FindLoginEnd(const LinkBytes& bytes, unsigned& at)
 {
     return bytes.Find('@', 0, at);
 }
 
 // The server part runs from pos to the first "//" after it; only without one does the first "/"
 // end it. separator is where that ends the part, next where the project starts.
-bool FindServerEnd(const LinkBytes& bytes, unsigned pos, unsigned& separator, unsigned& next)
+inline bool FindServerEnd(const LinkBytes& bytes, unsigned pos, unsigned& separator, unsigned& next)
 {
     if (bytes.Find("//", pos, separator, false)) {
         next = separator + 2;
@@ -233,7 +234,7 @@ bool FindServerEnd(const LinkBytes& bytes, unsigned pos, unsigned& separator, un
 }
 
 // The port follows the last ":" of the server part; one at the very start does not count.
-bool FindPortColon(const LinkBytes& part, unsigned& colon)
+inline bool FindPortColon(const LinkBytes& part, unsigned& colon)
 {
     return part.FindLast(':', 1, colon);
 }
@@ -242,7 +243,7 @@ enum class HostForm { Name, Address, UnbracketedAddress };
 
 // A host holding ":" is an IPv6 address, which must be bracketed; first and last then bound it
 // without its brackets (see FindBracketedAddress). Any other host is a name.
-HostForm FindHostForm(const LinkBytes& host, unsigned& first, unsigned& last)
+inline HostForm FindHostForm(const LinkBytes& host, unsigned& first, unsigned& last)
 {
     unsigned colon = 0;
     if (!host.Find(':', 0, colon))
@@ -251,14 +252,14 @@ HostForm FindHostForm(const LinkBytes& host, unsigned& first, unsigned& last)
 }
 
 // The project runs from pos up to the next "/".
-bool FindProjectEnd(const LinkBytes& bytes, unsigned pos, unsigned& slash)
+inline bool FindProjectEnd(const LinkBytes& bytes, unsigned pos, unsigned& slash)
 {
     return bytes.Find('/', pos, slash);
 }
 
 // The item runs from pos up to the first "?" after it, or to the end of the link; next is where
 // the parameters start. False when it would end at the link's very start.
-bool FindItemEnd(const LinkBytes& bytes, unsigned pos, unsigned& end, unsigned& next)
+inline bool FindItemEnd(const LinkBytes& bytes, unsigned pos, unsigned& end, unsigned& next)
 {
     end = bytes.length;
     next = bytes.Find('?', pos, end) ? end + 1 : bytes.length;
@@ -266,14 +267,14 @@ bool FindItemEnd(const LinkBytes& bytes, unsigned pos, unsigned& end, unsigned& 
 }
 
 // The cgi path of a web link runs from pos up to the first "?", where the query starts.
-bool FindCGIPathEnd(const LinkBytes& bytes, unsigned pos, unsigned& question)
+inline bool FindCGIPathEnd(const LinkBytes& bytes, unsigned pos, unsigned& question)
 {
     return bytes.Find('?', pos, question);
 }
 
 // The web forms' item code is the value of the first "table=" (either case) anywhere in the query
 // from pos, up to the next "&" or the end; the pair itself is read again with the others.
-bool FindTableValue(const LinkBytes& bytes, unsigned pos, unsigned& start, unsigned& end)
+inline bool FindTableValue(const LinkBytes& bytes, unsigned pos, unsigned& start, unsigned& end)
 {
     unsigned tableAt = 0;
     if (!bytes.Find("table=", pos, tableAt, true))
