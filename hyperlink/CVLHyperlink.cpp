@@ -208,6 +208,84 @@ bool IsCGIHostWellFormed(const LinkBytes& path)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Where the pieces of a link end. Parse and the validity check below both find them here; inline,
+// so that the validity check keeps its positions in registers.
+
+// The login ends at the first "@" anywhere in the link, not only after the scheme; false when
+// the link has none, and then there is no login.
+inline bool FindLoginEnd(const LinkBytes& bytes, unsigned& at)
+{
+    return bytes.Find('@', 0, at);
+}
+
+// The server part runs from pos to the first "//" after it; only without one does the first "/"
+// end it. separator is where that ends the part, next where the project starts.
+inline bool FindServerEnd(const LinkBytes& bytes, unsigned pos, unsigned& separator, unsigned& next)
+{
+    if (bytes.Find("//", pos, separator, false)) {
+        next = separator + 2;
+        return true;
+    }
+    if (bytes.Find('/', pos, separator)) {
+        next = separator + 1;
+        return true;
+    }
+    return false;
+}
+
+// The port follows the last ":" of the server part; one at the very start does not count.
+inline bool FindPortColon(const LinkBytes& part, unsigned& colon)
+{
+    return part.FindLast(':', 1, colon);
+}
+
+enum class HostForm { Name, Address, UnbracketedAddress };
+
+// A host holding ":" is an IPv6 address, which must be bracketed; first and last then bound it
+// without its brackets (see FindBracketedAddress). Any other host is a name.
+inline HostForm FindHostForm(const LinkBytes& host, unsigned& first, unsigned& last)
+{
+    unsigned colon = 0;
+    if (!host.Find(':', 0, colon))
+        return HostForm::Name;
+    return FindBracketedAddress(host, first, last) ? HostForm::Address : HostForm::UnbracketedAddress;
+}
+
+// The project runs from pos up to the next "/".
+inline bool FindProjectEnd(const LinkBytes& bytes, unsigned pos, unsigned& slash)
+{
+    return bytes.Find('/', pos, slash);
+}
+
+// The item runs from pos up to the first "?" after it, or to the end of the link; next is where
+// the parameters start. False when it would end at the link's very start.
+inline bool FindItemEnd(const LinkBytes& bytes, unsigned pos, unsigned& end, unsigned& next)
+{
+    end = bytes.length;
+    next = bytes.Find('?', pos, end) ? end + 1 : bytes.length;
+    return end != 0;
+}
+
+// The cgi path of a web link runs from pos up to the first "?", where the query starts.
+inline bool FindCGIPathEnd(const LinkBytes& bytes, unsigned pos, unsigned& question)
+{
+    return bytes.Find('?', pos, question);
+}
+
+// The web forms' item code is the value of the first "table=" (either case) anywhere in the query
+// from pos, up to the next "&" or the end; the pair itself is read again with the others.
+inline bool FindTableValue(const LinkBytes& bytes, unsigned pos, unsigned& start, unsigned& end)
+{
+    unsigned tableAt = 0;
+    if (!bytes.Find("table=", pos, tableAt, true))
+        return false;
+    start = tableAt + 6;
+    end = bytes.length;
+    bytes.Find('&', start, end);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Messages. Every text goes through the translation lookup with the parser's disambiguation;
 // the syntax help is appended untranslated.
 
@@ -615,7 +693,7 @@ bool IsCertainNativeLink(const LinkBytes& bytes, unsigned pos)
 {
     // The login's content never fails; only where the first "@" of the link stands matters.
     unsigned at = 0;
-    if (bytes.Find('@', 0, at)) {
+    if (FindLoginEnd(bytes, at)) {
         if (at < pos)
             return false;
         pos = at + 1;
@@ -623,39 +701,39 @@ bool IsCertainNativeLink(const LinkBytes& bytes, unsigned pos)
 
     // The port is read but never checked.
     unsigned separator = 0;
-    unsigned separatorLength = 2;
-    if (!bytes.Find("//", pos, separator, false)) {
-        separatorLength = 1;
-        if (!bytes.Find('/', pos, separator))
-            return false;
-    }
+    unsigned next = 0;
     LinkBytes part;
     LinkBytes host;
     unsigned colon = 0;
-    if (!bytes.Slice(pos, separator, part) || !part.FindLast(':', 1, colon) || !part.Slice(0, colon, host))
+    if (!FindServerEnd(bytes, pos, separator, next) || !bytes.Slice(pos, separator, part)
+        || !FindPortColon(part, colon) || !part.Slice(0, colon, host))
         return false;
-    unsigned unused = 0;
-    if (host.Find(':', 0, unused)) {
-        unsigned first = 0;
-        unsigned last = 0;
-        if (!FindBracketedAddress(host, first, last) || first == last)
+    unsigned first = 0;
+    unsigned last = 0;
+    switch (FindHostForm(host, first, last)) {
+    case HostForm::Name:
+        if (!DecodesToText(host, 0, host.length))
             return false;
-    } else if (!DecodesToText(host, 0, host.length)) {
+        break;
+    case HostForm::Address:
+        if (first == last)
+            return false;
+        break;
+    case HostForm::UnbracketedAddress:
         return false;
     }
-    pos = separator + separatorLength;
+    pos = next;
 
     unsigned slash = 0;
-    if (!bytes.Find('/', pos, slash) || !DecodesToText(bytes, pos, slash))
+    if (!FindProjectEnd(bytes, pos, slash) || !DecodesToText(bytes, pos, slash))
         return false;
     pos = slash + 1;
 
-    unsigned end = bytes.length;
-    const bool hasQuery = bytes.Find('?', pos, end);
+    unsigned end = 0;
     unsigned tableID = 0;
-    if (end == 0 || !IsCertainItemCode(bytes, pos, end, tableID))
+    if (!FindItemEnd(bytes, pos, end, next) || !IsCertainItemCode(bytes, pos, end, tableID))
         return false;
-    pos = hasQuery ? end + 1 : bytes.length;
+    pos = next;
 
     const ItemRules& item = *FindItemRules(tableID);
     while (pos < bytes.length) {
@@ -670,14 +748,10 @@ bool IsCertainNativeLink(const LinkBytes& bytes, unsigned pos)
 // The steps of Parse_Parameters_HTTP.
 bool IsCertainWebQuery(const LinkBytes& bytes, unsigned pos)
 {
-    unsigned tableAt = 0;
-    if (!bytes.Find("table=", pos, tableAt, true))
-        return false;
-    const unsigned itemStart = tableAt + 6;
-    unsigned itemEnd = bytes.length;
-    bytes.Find('&', itemStart, itemEnd);
+    unsigned itemStart = 0;
+    unsigned itemEnd = 0;
     unsigned tableID = 0;
-    if (!IsCertainItemCode(bytes, itemStart, itemEnd, tableID))
+    if (!FindTableValue(bytes, pos, itemStart, itemEnd) || !IsCertainItemCode(bytes, itemStart, itemEnd, tableID))
         return false;
 
     const ItemRules& item = *FindItemRules(tableID);
@@ -718,7 +792,7 @@ bool IsCertainLink(const LinkBytes& bytes)
         // Parse_CGIInfo: the path itself is never refused once its host is well formed.
         unsigned question = 0;
         LinkBytes path;
-        return bytes.Find('?', pos, question) && bytes.Slice(pos, question, path) && IsCGIHostWellFormed(path)
+        return FindCGIPathEnd(bytes, pos, question) && bytes.Slice(pos, question, path) && IsCGIHostWellFormed(path)
             && IsCertainWebQuery(bytes, question + 1);
     }
     case CVLHyperlink::eLinkType_CGIParm:
@@ -805,8 +879,7 @@ bool CVLHyperlink::Parse_LoginInfo(const CVLString& link, unsigned& pos, CVLStri
 {
     const LinkBytes bytes(link);
     unsigned at = 0;
-    // The whole link is searched: a plain "@" anywhere ends the login part.
-    if (!bytes.Find('@', 0, at))
+    if (!FindLoginEnd(bytes, at))
         return true;
 
     CVLString login;
@@ -838,13 +911,10 @@ bool CVLHyperlink::Parse_ServerInfo(const CVLString& link, unsigned& pos, CVLStr
 {
     const LinkBytes bytes(link);
     unsigned separator = 0;
-    unsigned separatorLength = 2;
-    if (!bytes.Find("//", pos, separator, false)) {
-        separatorLength = 1;
-        if (!bytes.Find('/', pos, separator)) {
-            SetSyntaxError(error, QT_TRANSLATE_NOOP("QObject", "The server name syntax is incorrect. "));
-            return false;
-        }
+    unsigned next = 0;
+    if (!FindServerEnd(bytes, pos, separator, next)) {
+        SetSyntaxError(error, QT_TRANSLATE_NOOP("QObject", "The server name syntax is incorrect. "));
+        return false;
     }
 
     CVLString part;
@@ -853,10 +923,9 @@ bool CVLHyperlink::Parse_ServerInfo(const CVLString& link, unsigned& pos, CVLStr
         return false;
     }
 
-    // The port follows the last ":" of the part; one at the very start does not count.
     const LinkBytes partBytes(part);
     unsigned colon = 0;
-    if (!partBytes.FindLast(':', 1, colon)) {
+    if (!FindPortColon(partBytes, colon)) {
         SetError(error, QT_TRANSLATE_NOOP("QObject", "The address must contain a port number."));
         return false;
     }
@@ -874,24 +943,25 @@ bool CVLHyperlink::Parse_ServerInfo(const CVLString& link, unsigned& pos, CVLStr
     }
 
     const LinkBytes hostBytes(host);
-    unsigned unused = 0;
-    if (hostBytes.Find(':', 0, unused)) {
-        unsigned first = 0;
-        unsigned last = 0;
-        if (!FindBracketedAddress(hostBytes, first, last)) {
-            SetError(error, QT_TRANSLATE_NOOP("QObject", "An IPv6 address must be enclosed in brackets."));
-            return false;
-        }
-        hostBytes.Take(first, last, server);
-    } else {
+    unsigned first = 0;
+    unsigned last = 0;
+    switch (FindHostForm(hostBytes, first, last)) {
+    case HostForm::Name:
         CVLURLEncode::DecodeURLStringPart(host, server);
+        break;
+    case HostForm::Address:
+        hostBytes.Take(first, last, server);
+        break;
+    case HostForm::UnbracketedAddress:
+        SetError(error, QT_TRANSLATE_NOOP("QObject", "An IPv6 address must be enclosed in brackets."));
+        return false;
     }
 
     if (server.IsEmpty()) {
         SetError(error, QT_TRANSLATE_NOOP("QObject", "The address must contain a server name in the address."));
         return false;
     }
-    pos = separator + separatorLength;
+    pos = next;
     return true;
 }
 
@@ -899,7 +969,7 @@ bool CVLHyperlink::Parse_ProjectName(const CVLString& link, unsigned& pos, CVLSt
 {
     const LinkBytes bytes(link);
     unsigned slash = 0;
-    if (!bytes.Find('/', pos, slash)) {
+    if (!FindProjectEnd(bytes, pos, slash)) {
         SetSyntaxError(error, QT_TRANSLATE_NOOP("QObject", "The project name syntax is incorrect. "));
         return false;
     }
@@ -918,9 +988,9 @@ bool CVLHyperlink::Parse_ProjectName(const CVLString& link, unsigned& pos, CVLSt
 bool CVLHyperlink::Parse_TableID(const CVLString& link, unsigned& pos, unsigned& tableID, CVLString& error)
 {
     const LinkBytes bytes(link);
-    unsigned end = bytes.length;
-    const bool hasQuery = bytes.Find('?', pos, end);
-    if (end == 0) {
+    unsigned end = 0;
+    unsigned next = 0;
+    if (!FindItemEnd(bytes, pos, end, next)) {
         SetSyntaxError(error, QT_TRANSLATE_NOOP("QObject", "The item type syntax is incorrect. "));
         return false;
     }
@@ -933,7 +1003,7 @@ bool CVLHyperlink::Parse_TableID(const CVLString& link, unsigned& pos, unsigned&
         SetError(error, QT_TRANSLATE_NOOP("QObject", "The item type is invalid."));
         return false;
     }
-    pos = hasQuery ? end + 1 : bytes.length;
+    pos = next;
     return true;
 }
 
@@ -977,7 +1047,7 @@ bool CVLHyperlink::Parse_CGIInfo(const CVLString& link, unsigned& pos, CVLString
 {
     const LinkBytes bytes(link);
     unsigned question = 0;
-    if (!bytes.Find('?', pos, question)) {
+    if (!FindCGIPathEnd(bytes, pos, question)) {
         SetSyntaxError(error, QT_TRANSLATE_NOOP("QObject", "The cgi path syntax is invalid. "));
         return false;
     }
@@ -1003,16 +1073,11 @@ bool CVLHyperlink::Parse_Parameters_HTTP(const CVLString& link, unsigned& pos, C
     const LinkBytes bytes(link);
 
     // The item code first, wherever "table=" stands in the query.
-    unsigned tableAt = 0;
-    if (!bytes.Find("table=", pos, tableAt, true)) {
-        SetError(error, QT_TRANSLATE_NOOP("QObject", "The item type is invalid."));
-        return false;
-    }
-    const unsigned itemStart = tableAt + 6;
-    unsigned itemEnd = bytes.length;
-    bytes.Find('&', itemStart, itemEnd);
+    unsigned itemStart = 0;
+    unsigned itemEnd = 0;
     CVLString item;
-    if (!TakeDecoded(bytes, itemStart, itemEnd, item) || !ItemTextToTableID(item, tableID)) {
+    if (!FindTableValue(bytes, pos, itemStart, itemEnd) || !TakeDecoded(bytes, itemStart, itemEnd, item)
+        || !ItemTextToTableID(item, tableID)) {
         SetError(error, QT_TRANSLATE_NOOP("QObject", "The item type is invalid."));
         return false;
     }

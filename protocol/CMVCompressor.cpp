@@ -49,6 +49,37 @@ inline unsigned ByteMix(unsigned c)
     return ((c + 1) * 0x85EBCA6Bu) >> (32 - kTableBits);
 }
 
+
+// Looks the pair (prefix, c) up, from its start slot to the slot that holds it or to the first
+// slot of an older generation, which counts as empty. On a hit the prefix becomes the pair's code
+// and prefixMix that code's hash half, and the result is true. On a miss the slot the search
+// ended on receives the pair under the next code while codes remain, and the result is false:
+// the prefix is then still the code to write.
+inline bool FindOrAdd(std::uint64_t* slots, std::uint32_t genTag, unsigned c, unsigned& prefix, unsigned& prefixMix,
+                      unsigned& nextCode)
+{
+    const std::uint32_t want = genTag | (prefix << 8) | c;
+    unsigned slot = prefixMix ^ ByteMix(c);
+    std::uint64_t entry = slots[slot];
+    for (;;) {
+        const std::uint32_t tag = static_cast<std::uint32_t>(entry);
+        if (tag == want) {
+            prefix = static_cast<unsigned>(entry >> 32) & 0xFFF;
+            prefixMix = static_cast<unsigned>(entry >> 44);
+            return true;
+        }
+        if ((tag ^ genTag) >> kKeyBits)
+            break;
+        slot = (slot + 1) & kTableMask;
+        entry = slots[slot];
+    }
+    if (nextCode <= CMVCompressor::kMaxCode) {
+        slots[slot] = (static_cast<std::uint64_t>(PrefixMix(nextCode)) << 44) |
+                      (static_cast<std::uint64_t>(nextCode) << 32) | want;
+        ++nextCode;
+    }
+    return false;
+}
 }  // namespace
 
 CMVCompressor::CMVCompressor() = default;
@@ -246,6 +277,245 @@ compressorErrors CMVCompressor::CompressFileLZW12(CVLFile& input, CVLFile& outpu
     return result;
 }
 
+// The encoding of the input after its first byte. Its state lives in this object on the run's
+// stack rather than in the compressor's members: the byte stores into the output block may alias
+// any member, which would make the compiler reload every counter after each code. The members
+// are brought up to date on every way out (Publish).
+class CMVCompressor::LZW12Encoder
+{
+public:
+    LZW12Encoder(CMVCompressor& owner, CVLFile& output, unsigned char first)
+        : m_Owner(owner),
+          m_Output(output),
+          m_SlotStore(new std::uint64_t[kTableSlots]()),
+          m_Block(owner.m_OutBlock.get()),
+          m_Used(owner.m_OutBlockUsed),
+          m_Pending(owner.m_bPending),
+          m_PendingByte(owner.m_PendingByte),
+          m_BestRatio(owner.m_BestRatio),
+          m_LastRatio(owner.m_LastRatio),
+          m_Prefix(first),
+          m_PrefixMix(PrefixMix(first)),
+          m_MaxOut(owner.m_MaxOutputSize),
+          m_UsedLimit(m_MaxOut ? m_MaxOut : ~0u)
+    {
+    }
+
+    // Encodes every remaining byte of the input; afterwards Prefix() is the code still to write.
+    compressorErrors EncodeInput(CVLFile& input)
+    {
+        std::unique_ptr<unsigned char[]> inBlock(new unsigned char[kBlockSize]);
+        for (;;) {
+            unsigned got = input.Read(inBlock.get(), kBlockSize);
+            // A read that fails returns 0 without reaching the end: the output would be cut short.
+            if (got == 0 && !input.IsAtEnd()) {
+                Publish(m_Consumed);
+                return compressorFileReadError;
+            }
+            if (got == 0)
+                break;
+            compressorErrors error = EncodeBlock(inBlock.get(), got);
+            if (error)
+                return error;
+            if (got < kBlockSize)
+                break;
+        }
+        Publish(m_Consumed);
+        return compressorNoError;
+    }
+
+    unsigned Prefix() const { return m_Prefix; }
+
+private:
+    // Stretches in which no code can need a flush of the output block, reach the size limit or
+    // fall due for the ratio check go through the short loop; the bytes around those points take
+    // the careful step.
+    compressorErrors EncodeBlock(const unsigned char* bytes, unsigned got)
+    {
+        unsigned i = 0;
+        while (i < got) {
+            const unsigned run = StretchLength(got - i, m_Consumed + i + 1);
+            if (run >= 16) {
+                EncodeStretch(bytes + i, run);
+                i += run;
+                continue;
+            }
+            compressorErrors error = EncodeCarefully(bytes[i], m_Consumed + i + 1);
+            if (error) {
+                Publish(m_Consumed + i + 1);
+                return error;
+            }
+            ++i;
+        }
+        m_Consumed += got;
+        return compressorNoError;
+    }
+
+    // How many of the next `left` bytes, the first of which ends at input position `pos`, the
+    // short loop may take.
+    unsigned StretchLength(unsigned left, unsigned long long pos) const
+    {
+        const unsigned long long due = m_WindowStart + kRatioWindow;
+        if (pos >= due)
+            return 0;
+        unsigned run = due - pos < left ? static_cast<unsigned>(due - pos) : left;
+        // Every byte makes at most one code of at most two bytes.
+        const unsigned room = m_Used + 2 <= kBlockSize ? (kBlockSize - 2 - m_Used) / 2 : 0;
+        if (room < run)
+            run = room;
+        const unsigned limitRoom = m_UsedLimit >= m_Used ? (m_UsedLimit - m_Used) / 2 : 0;
+        if (limitRoom < run)
+            run = limitRoom;
+        return run;
+    }
+
+    // The short loop: no checks, and the codes packed straight into the block.
+    void EncodeStretch(const unsigned char* p, unsigned count)
+    {
+        const unsigned char* const stop = p + count;
+        std::uint64_t* const slots = m_SlotStore.get();
+        const std::uint32_t genTag = m_GenTag;
+        unsigned char* out = m_Block + m_Used;
+        // The pending four bits and the new code, most significant first.
+        std::uint32_t bits = m_Pending ? m_PendingByte >> 4 : 0;
+        unsigned nbits = m_Pending ? 4 : 0;
+        unsigned prefix = m_Prefix;
+        unsigned prefixMix = m_PrefixMix;
+        unsigned nextCode = m_NextCode;
+        do {
+            const unsigned c = *p++;
+            if (FindOrAdd(slots, genTag, c, prefix, prefixMix, nextCode))
+                continue;
+            // Twelve bits in, then one or two whole bytes out; the second byte of a one-byte
+            // step is rewritten by the next code.
+            bits = (bits << 12) | prefix;
+            nbits += 12;
+            const std::uint32_t top = (bits << (16 - nbits)) & 0xFFFF;
+            out[0] = static_cast<unsigned char>(top >> 8);
+            out[1] = static_cast<unsigned char>(top);
+            out += nbits >> 3;
+            nbits &= 7;
+            prefix = c;
+            prefixMix = PrefixMix(c);
+        } while (p != stop);
+        m_Used = static_cast<unsigned>(out - m_Block);
+        m_Pending = nbits != 0;
+        m_PendingByte = (bits << 4) & 0xF0;
+        m_Prefix = prefix;
+        m_PrefixMix = prefixMix;
+        m_NextCode = nextCode;
+    }
+
+    // One byte, ending at input position `pos`, with every check.
+    compressorErrors EncodeCarefully(unsigned c, unsigned long long pos)
+    {
+        const unsigned code = m_Prefix;
+        if (FindOrAdd(m_SlotStore.get(), m_GenTag, c, m_Prefix, m_PrefixMix, m_NextCode))
+            return compressorNoError;
+        compressorErrors error = Put(code);
+        if (!error && pos - m_WindowStart >= kRatioWindow)
+            error = CheckRatio(pos);
+        m_Prefix = c;
+        m_PrefixMix = PrefixMix(c);
+        return error;
+    }
+
+    // After a code: when the output of the window grew against the best so far, the dictionary
+    // no longer fits the data and starts afresh.
+    compressorErrors CheckRatio(unsigned long long pos)
+    {
+        const unsigned windowIn = static_cast<unsigned>(pos - m_WindowStart);
+        const unsigned windowOut = static_cast<unsigned>(m_Flushed + m_Used - m_WindowOutStart);
+        const unsigned ratio = static_cast<unsigned>(static_cast<unsigned long long>(windowOut) * 100u / windowIn);
+        m_WindowStart = pos;
+        m_WindowOutStart = m_Flushed + m_Used;
+        if (ratio <= m_BestRatio) {
+            m_BestRatio = ratio;
+        } else if (ratio >= 51 && (ratio > 90 || ratio > m_LastRatio + 10)) {
+            compressorErrors error = Put(kClearCode);
+            if (error)
+                return error;
+            ClearDictionary();
+        }
+        m_LastRatio = ratio;
+        return compressorNoError;
+    }
+
+    // A clear only starts a new generation; slots of older ones count as empty.
+    void ClearDictionary()
+    {
+        if (++m_Generation > kLastGeneration) {
+            std::memset(m_SlotStore.get(), 0, sizeof(std::uint64_t) * kTableSlots);
+            m_Generation = 1;
+        }
+        m_GenTag = m_Generation << kKeyBits;
+        m_NextCode = kFirstCode;
+    }
+
+    // LZWOut on this state: the same bytes, the same block boundaries, the same size check.
+    compressorErrors Put(unsigned code)
+    {
+        // Keep room for the two bytes of a pair's second half.
+        if (m_Used + 2 > kBlockSize) {
+            m_Owner.m_OutBlockUsed = m_Used;
+            m_Flushed += m_Used;
+            m_Used = 0;
+            m_UsedLimit = m_MaxOut ? static_cast<unsigned>(m_MaxOut - m_Flushed) : ~0u;
+            compressorErrors error = m_Owner.WriteOutBlock(m_Output);
+            if (error)
+                return error;
+        }
+        if (!m_Pending) {
+            m_Block[m_Used] = static_cast<unsigned char>(code >> 4);
+            m_PendingByte = (code << 4) & 0xF0;
+            m_Used += 1;
+        } else {
+            m_Block[m_Used] = static_cast<unsigned char>(m_PendingByte | ((code >> 8) & 0x0F));
+            m_Block[m_Used + 1] = static_cast<unsigned char>(code);
+            m_Used += 2;
+        }
+        m_Pending = !m_Pending;
+        if (m_Used > m_UsedLimit)
+            return compressorMaxSizeExceeded;
+        return compressorNoError;
+    }
+
+    // Hands the state back to the compressor's members; inPos is the input position reached.
+    void Publish(unsigned long long inPos)
+    {
+        m_Owner.m_OutBlockUsed = m_Used;
+        m_Owner.m_bPending = m_Pending;
+        m_Owner.m_PendingByte = static_cast<unsigned char>(m_PendingByte);
+        m_Owner.m_OutputCount = static_cast<unsigned>(m_Flushed + m_Used);
+        m_Owner.m_WindowInCount = static_cast<unsigned>(inPos - m_WindowStart);
+        m_Owner.m_WindowOutCount = static_cast<unsigned>(m_Flushed + m_Used - m_WindowOutStart);
+        m_Owner.m_BestRatio = m_BestRatio;
+        m_Owner.m_LastRatio = m_LastRatio;
+    }
+
+    CMVCompressor& m_Owner;
+    CVLFile& m_Output;
+    std::unique_ptr<std::uint64_t[]> m_SlotStore;
+    unsigned char* const m_Block;
+    unsigned m_Used;
+    bool m_Pending;
+    unsigned m_PendingByte;
+    unsigned long long m_Flushed = 0;      // code stream bytes handed to the file so far
+    unsigned long long m_Consumed = 1;     // input bytes before the current block
+    unsigned long long m_WindowStart = 0;  // input bytes before the ratio window
+    unsigned long long m_WindowOutStart = 0;
+    unsigned m_BestRatio;
+    unsigned m_LastRatio;
+    unsigned m_NextCode = kFirstCode;
+    std::uint32_t m_Generation = 1;
+    std::uint32_t m_GenTag = 1u << kKeyBits;
+    unsigned m_Prefix;
+    unsigned m_PrefixMix;
+    const unsigned m_MaxOut;
+    // A code makes the run fail once the stream would exceed this many bytes of the block.
+    unsigned m_UsedLimit;
+};
+
 compressorErrors CMVCompressor::LZW12Run(CVLFile& input, CVLFile& output)
 {
     m_OutputCount = 0;
@@ -259,235 +529,17 @@ compressorErrors CMVCompressor::LZW12Run(CVLFile& input, CVLFile& output)
     if (error)
         return error;
 
-    std::unique_ptr<std::uint64_t[]> slotStore(new std::uint64_t[kTableSlots]());
-    std::uint64_t* const slots = slotStore.get();
-    std::unique_ptr<unsigned char[]> inBlock(new unsigned char[kBlockSize]);
-
     unsigned prefix = kEndCode;
     unsigned char first = 0;
     if (input.Read(&first, 1) == 1) {
-        prefix = first;
+        LZW12Encoder encoder(*this, output, first);
         m_WindowInCount = 1;
+        error = encoder.EncodeInput(input);
+        if (error)
+            return error;
+        prefix = encoder.Prefix();
     } else if (!input.IsAtEnd()) {
         return compressorFileReadError;
-    }
-
-    if (prefix != kEndCode) {
-        // The loop's state lives in locals so that it stays in registers: the byte stores into
-        // the block may alias any member, which would make the compiler reload every counter
-        // after each code. The members are brought up to date on every way out.
-        unsigned char* const block = m_OutBlock.get();
-        unsigned used = m_OutBlockUsed;
-        bool pending = m_bPending;
-        unsigned pendingByte = m_PendingByte;
-        unsigned long long flushed = 0;      // code stream bytes handed to the file so far
-        unsigned long long consumed = 1;     // input bytes before the current block
-        unsigned long long windowStart = 0;  // input bytes before the ratio window
-        unsigned long long windowOutStart = 0;
-        unsigned bestRatio = m_BestRatio;
-        unsigned lastRatio = m_LastRatio;
-        unsigned nextCode = kFirstCode;
-        std::uint32_t generation = 1;
-        std::uint32_t genTag = generation << kKeyBits;
-        unsigned prefixMix = PrefixMix(prefix);
-        // A code makes the run fail once the stream would exceed this many bytes of the block.
-        const unsigned maxOut = m_MaxOutputSize;
-        unsigned usedLimit = maxOut ? maxOut : ~0u;
-
-        auto sync = [&](unsigned long long inPos) {
-            m_OutBlockUsed = used;
-            m_bPending = pending;
-            m_PendingByte = static_cast<unsigned char>(pendingByte);
-            m_OutputCount = static_cast<unsigned>(flushed + used);
-            m_WindowInCount = static_cast<unsigned>(inPos - windowStart);
-            m_WindowOutCount = static_cast<unsigned>(flushed + used - windowOutStart);
-            m_BestRatio = bestRatio;
-            m_LastRatio = lastRatio;
-        };
-        // LZWOut on the locals: the same bytes, the same block boundaries, the same size check.
-        auto put = [&](unsigned code) -> compressorErrors {
-            // Keep room for the two bytes of a pair's second half.
-            if (used + 2 > kBlockSize) {
-                m_OutBlockUsed = used;
-                flushed += used;
-                used = 0;
-                usedLimit = maxOut ? static_cast<unsigned>(maxOut - flushed) : ~0u;
-                compressorErrors e = WriteOutBlock(output);
-                if (e)
-                    return e;
-            }
-            if (!pending) {
-                block[used] = static_cast<unsigned char>(code >> 4);
-                pendingByte = (code << 4) & 0xF0;
-                used += 1;
-            } else {
-                block[used] = static_cast<unsigned char>(pendingByte | ((code >> 8) & 0x0F));
-                block[used + 1] = static_cast<unsigned char>(code);
-                used += 2;
-            }
-            pending = !pending;
-            if (used > usedLimit)
-                return compressorMaxSizeExceeded;
-            return compressorNoError;
-        };
-
-        for (;;) {
-            unsigned got = input.Read(inBlock.get(), kBlockSize);
-            // A read that fails returns 0 without reaching the end: the output would be cut short.
-            if (got == 0 && !input.IsAtEnd()) {
-                sync(consumed);
-                return compressorFileReadError;
-            }
-            if (got == 0)
-                break;
-            const unsigned char* const bytes = inBlock.get();
-            // The ratio is looked at on the first miss at or after this index of the block.
-            unsigned long long checkAt = windowStart + kRatioWindow;
-            checkAt = checkAt > consumed + 1 ? checkAt - consumed - 1 : 0;
-            unsigned i = 0;
-            while (i < got) {
-                // Stretches in which no code can need a flush of the block, reach the size limit
-                // or fall due for the ratio check run through the short loop below; the bytes
-                // around those points take the careful step after it.
-                unsigned long long run = got - i;
-                if (checkAt <= i)
-                    run = 0;
-                else if (checkAt - i < run)
-                    run = checkAt - i;
-                // Every byte makes at most one code of at most two bytes.
-                const unsigned room = used + 2 <= kBlockSize ? (kBlockSize - 2 - used) / 2 : 0;
-                if (room < run)
-                    run = room;
-                const unsigned limitRoom = usedLimit >= used ? (usedLimit - used) / 2 : 0;
-                if (limitRoom < run)
-                    run = limitRoom;
-                if (run >= 16) {
-                    const unsigned char* p = bytes + i;
-                    const unsigned char* const stop = p + run;
-                    unsigned char* out = block + used;
-                    // The pending four bits and the new code, most significant first.
-                    std::uint32_t bits = pending ? pendingByte >> 4 : 0;
-                    unsigned nbits = pending ? 4 : 0;
-                    unsigned pre = prefix;
-                    unsigned preMix = prefixMix;
-                    unsigned code = nextCode;
-                    const std::uint32_t tagBase = genTag;
-                    do {
-                        const unsigned c = *p++;
-                        const std::uint32_t want = tagBase | (pre << 8) | c;
-                        unsigned slot = preMix ^ ByteMix(c);
-                        std::uint64_t entry = slots[slot];
-                        for (;;) {
-                            const std::uint32_t tag = static_cast<std::uint32_t>(entry);
-                            if (tag == want)
-                                break;
-                            if ((tag ^ tagBase) >> kKeyBits)
-                                break;
-                            slot = (slot + 1) & kTableMask;
-                            entry = slots[slot];
-                        }
-                        if (static_cast<std::uint32_t>(entry) == want) {
-                            pre = static_cast<unsigned>(entry >> 32) & 0xFFF;
-                            preMix = static_cast<unsigned>(entry >> 44);
-                            continue;
-                        }
-                        // Twelve bits in, then one or two whole bytes out; the second byte of a
-                        // one-byte step is rewritten by the next code.
-                        bits = (bits << 12) | pre;
-                        nbits += 12;
-                        const std::uint32_t top = (bits << (16 - nbits)) & 0xFFFF;
-                        out[0] = static_cast<unsigned char>(top >> 8);
-                        out[1] = static_cast<unsigned char>(top);
-                        out += nbits >> 3;
-                        nbits &= 7;
-                        if (code <= kMaxCode) {
-                            slots[slot] = (static_cast<std::uint64_t>(PrefixMix(code)) << 44) |
-                                          (static_cast<std::uint64_t>(code) << 32) | want;
-                            ++code;
-                        }
-                        pre = c;
-                        preMix = PrefixMix(c);
-                    } while (p != stop);
-                    used = static_cast<unsigned>(out - block);
-                    pending = nbits != 0;
-                    pendingByte = (bits << 4) & 0xF0;
-                    prefix = pre;
-                    prefixMix = preMix;
-                    nextCode = code;
-                    i += static_cast<unsigned>(run);
-                    continue;
-                }
-                // The careful step: one byte with every check.
-                do {
-                    const unsigned c = bytes[i];
-                    const std::uint32_t want = genTag | (prefix << 8) | c;
-                    unsigned slot = prefixMix ^ ByteMix(c);
-                    std::uint64_t entry = slots[slot];
-                    bool hit;
-                    for (;;) {
-                        const std::uint32_t tag = static_cast<std::uint32_t>(entry);
-                        if (tag == want) {
-                            hit = true;
-                            break;
-                        }
-                        if ((tag ^ genTag) >> kKeyBits) {
-                            hit = false;
-                            break;
-                        }
-                        slot = (slot + 1) & kTableMask;
-                        entry = slots[slot];
-                    }
-                    if (hit) {
-                        prefix = static_cast<unsigned>(entry >> 32) & 0xFFF;
-                        prefixMix = static_cast<unsigned>(entry >> 44);
-                        continue;
-                    }
-                    error = put(prefix);
-                    if (error) {
-                        sync(consumed + i + 1);
-                        return error;
-                    }
-                    if (nextCode <= kMaxCode) {
-                        slots[slot] = (static_cast<std::uint64_t>(PrefixMix(nextCode)) << 44) |
-                                      (static_cast<std::uint64_t>(nextCode) << 32) | want;
-                        ++nextCode;
-                    }
-                    if (i >= checkAt) {
-                        const unsigned long long pos = consumed + i + 1;
-                        const unsigned windowIn = static_cast<unsigned>(pos - windowStart);
-                        const unsigned windowOut = static_cast<unsigned>(flushed + used - windowOutStart);
-                        const unsigned ratio =
-                            static_cast<unsigned>(static_cast<unsigned long long>(windowOut) * 100u / windowIn);
-                        windowStart = pos;
-                        windowOutStart = flushed + used;
-                        checkAt = static_cast<unsigned long long>(i) + kRatioWindow;
-                        if (ratio <= bestRatio) {
-                            bestRatio = ratio;
-                        } else if (ratio >= 51 && (ratio > 90 || ratio > lastRatio + 10)) {
-                            error = put(kClearCode);
-                            if (error) {
-                                sync(pos);
-                                return error;
-                            }
-                            if (++generation > kLastGeneration) {
-                                std::memset(slots, 0, sizeof(std::uint64_t) * kTableSlots);
-                                generation = 1;
-                            }
-                            genTag = generation << kKeyBits;
-                            nextCode = kFirstCode;
-                        }
-                        lastRatio = ratio;
-                    }
-                    prefix = c;
-                    prefixMix = PrefixMix(c);
-                } while (false);
-                ++i;
-            }
-            consumed += got;
-            if (got < kBlockSize)
-                break;
-        }
-        sync(consumed);
     }
 
     error = LZWOut(output, static_cast<unsigned short>(prefix));

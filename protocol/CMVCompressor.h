@@ -23,7 +23,8 @@ enum compressorMode {
     compressorModeZLIB = 1
 };
 
-// One slot of the compressor's hash table: the entry (prefix code, appended byte) and its code.
+// One slot of the 5021-slot table that LZWFind searches: the entry (prefix code, appended byte)
+// and its code. The compression run keeps its dictionary in a table of its own (see the source).
 struct MVCmpDictionary {
     unsigned char byte;
     unsigned short code;    // 4096 marks an empty slot
@@ -38,8 +39,8 @@ class CMVCompressor
 {
 public:
     static const unsigned kBlockSize = 32768;
-    static const unsigned kTableSize = 5021;  // a prime
-    static const unsigned short kEmptySlot = 4096;
+    static const unsigned kTableSize = 5021;  // slots of an MVCmpDictionary table, a prime
+    static const unsigned short kEmptySlot = 4096;  // code of an unused MVCmpDictionary slot
     static const unsigned short kEndCode = 256;
     static const unsigned short kClearCode = 257;
     static const unsigned short kFirstCode = 258;
@@ -80,15 +81,21 @@ public:
     const CVLString* GetErrorText() const { return m_pErrorText.get(); }
     void SetError(compressorErrors error);
 
-    // Steps of the compression, for the file-transfer code and the tests.
+    // Steps of the compression. The run itself writes the tag with LZWOutInit and its last codes
+    // with LZWOut and LZWOutFlush; the codes before them it packs on its own, to the same bytes.
     compressorErrors LZWOutInit(CVLFile& output);
     compressorErrors LZWOut(CVLFile& output, unsigned short code);
     compressorErrors LZWOutFlush(CVLFile& output);
-    // The slot holding (prefix, c), or the empty slot where it belongs.
+    // The slot of a kTableSize table holding (prefix, c), or the empty slot where it belongs.
+    // Part of the codec's interface but not used by the run, whose own table yields the same codes.
     static int LZWFind(unsigned short prefix, int c, MVCmpDictionary* table);
+    // Opens the output and writes the "SZLIB" tag and the value (4 bytes, little-endian). The
+    // method that would write the data after it is not available, so nothing here calls it.
     compressorErrors ZLIBOutInit(CVLFile& output, unsigned value);
 
 private:
+    class LZW12Encoder;
+
     compressorErrors WriteOutBlock(CVLFile& output);
     compressorErrors LZW12Run(CVLFile& input, CVLFile& output);
 
