@@ -36,6 +36,11 @@ bool CVLURLRedirectorApp_Mac::IsQuitTimerActive() const
     return m_pQuitTimer->isActive();
 }
 
+void CVLURLRedirectorApp_Mac::SetQuitTimeoutMS(int ms)
+{
+    m_pQuitTimer->setInterval(ms);
+}
+
 void CVLURLRedirectorApp_Mac::slotHandleHLinkAndQuit()
 {
     HandleHLink();

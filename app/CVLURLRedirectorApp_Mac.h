@@ -22,6 +22,8 @@ public:
     bool event(QEvent* e) override;
 
     bool IsQuitTimerActive() const;
+    // Lets tests wait less than kQuitTimeoutMS; a running quit timer starts again with the new time.
+    void SetQuitTimeoutMS(int ms);
 
 public slots:
     void slotHandleHLinkAndQuit();

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -102,6 +104,26 @@ QString StatusText(const OpenerOutcome& outcome)
     return QStringLiteral("The desktop opener reported failure (status %1).").arg(outcome.exitStatus);
 }
 
+MVSystemLogSink g_LogSink = nullptr;
+
+__attribute__((format(printf, 1, 2))) void LogError(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(&line[0], line.size() + 1, format, again);
+    va_end(again);
+    if (g_LogSink != nullptr)
+        g_LogSink(LOG_ERR, line.c_str());
+    else
+        ::syslog(LOG_ERR, "%s", line.c_str());
+}
+
 bool ReportFailure(const OpenerOutcome& outcome, const CVLString& target, const CVLString* application,
                    CVLString* message)
 {
@@ -110,14 +132,19 @@ bool ReportFailure(const OpenerOutcome& outcome, const CVLString& target, const 
     if (message != nullptr)
         *message = CVLString(CVLString::UTF8, text.constData(), unsigned(text.size()));
     if (application == nullptr)
-        ::syslog(LOG_ERR, "Molvar browser error encountered: err = %d (%s) while trying to invoke \"%s\"", status,
+        LogError("Molvar browser error encountered: err = %d (%s) while trying to invoke \"%s\"", status,
                  text.constData(), target.GetBufferPtr());
     else
-        ::syslog(LOG_ERR, "Molvar error encountered: err = %d (%s) while trying to invoke \"%s\" using \"%s\"", status,
+        LogError("Molvar error encountered: err = %d (%s) while trying to invoke \"%s\" using \"%s\"", status,
                  text.constData(), target.GetBufferPtr(), application->GetBufferPtr());
     return false;
 }
 } // namespace
+
+void MVSetSystemLogSink(MVSystemLogSink sink)
+{
+    g_LogSink = sink;
+}
 
 const char* MVGetDesktopOpener()
 {

@@ -25,5 +25,10 @@ bool MVGetBundleExecutableName(const CVLString& bundlePath, CVLString& name);
 // inside it ("Contents/MacOS/" and the name the bundle gives); anything else is left alone.
 void MVResolveBundleExecutable(CVLString& path);
 
+// Where the failure lines go: the system log, unless a sink has been set (tests read the lines
+// there). nullptr restores the system log. Not locked: set it while no launch runs.
+using MVSystemLogSink = void (*)(int priority, const char* line);
+void MVSetSystemLogSink(MVSystemLogSink sink);
+
 // The program used as the desktop opener, looked up on PATH (tests put a stand-in first there).
 const char* MVGetDesktopOpener();

@@ -194,6 +194,45 @@ TEST_F(ConfigDlgTest, CancelAfterAChangeAsks)
     }
 }
 
+TEST_F(ConfigDlgTest, StoredChoiceDecidesWhichControlsAreEnabled)
+{
+    // The path row belongs to the native client: enabled exactly when that choice is checked,
+    // from the moment the dialog opens, whatever was stored and whether or not the choice
+    // itself is locked. "Not chosen" opens as the native client.
+    struct Row
+    {
+        const char* settings;
+        bool native;
+    };
+    const Row rows[] = {
+        {"", true},
+        {"openpref:0\n", true},
+        {"openpref:1\n", true},
+        {"openpref:2\n", false},
+    };
+    for (const Row& r : rows)
+        for (bool allowChoice : {true, false})
+        {
+            SCOPED_TRACE(std::string("settings \"") + r.settings + "\", allow choice " + (allowChoice ? "on" : "off"));
+            WriteSettings(r.settings);
+            Run(allowChoice,
+                [&](CVLQtConfigDlg& dlg)
+                {
+                    const Ui_CVLQtConfigDlg_ui& f = dlg.GetForm();
+                    EXPECT_EQ(f.m_pNativeRadio->isChecked(), r.native);
+                    EXPECT_EQ(f.m_pWebRadio->isChecked(), !r.native);
+                    EXPECT_EQ(f.m_pNativeRadio->isEnabled(), allowChoice);
+                    EXPECT_EQ(f.m_pWebRadio->isEnabled(), allowChoice);
+                    EXPECT_EQ(f.m_pClientPathEdit->isEnabled(), r.native);
+                    EXPECT_EQ(f.m_pBrowseClientBtn->isEnabled(), r.native);
+                    EXPECT_EQ(f.m_pBrowserPathEdit->isEnabled(), !r.native);
+                    EXPECT_EQ(f.m_pBrowseWebBtn->isEnabled(), !r.native);
+                    EXPECT_TRUE(f.m_spnTimeout->isEnabled());
+                    ClickCancel(dlg);
+                });
+        }
+}
+
 TEST_F(ConfigDlgTest, TimeoutIsShownInWholeSeconds)
 {
     // 2500 ms shows as 2 and saves back as 2000.
