@@ -1,11 +1,23 @@
+#include "SharedMemTestSupport.h"
+
+#include "CVLUserIpcFolder.h"
 #include "VLQtSharedMem.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
 #include <QSharedMemory>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -22,10 +34,20 @@ protected:
         m_Key = QStringLiteral("vltest_%1_%2").arg(::getpid()).arg(QString::fromUtf8(info->name()));
         m_Writer.SetKey(m_Key);
         m_Other.SetKey(m_Key);
+        ASSERT_FALSE(m_Writer.GetKeyFolder().isEmpty());
     }
 
+    void TearDown() override
+    {
+        CVLQtSharedMem::SetLockTimeoutMs(3000);
+        QFile::remove(m_Writer.GetSegmentKeyFile());
+        QFile::remove(m_Writer.GetLockKeyFile());
+    }
+
+    // The segment as a plain Qt program of the user sees it.
     QByteArray SegmentBytes()
     {
+        TempDirAt folder(m_Writer.GetKeyFolder());
         QSharedMemory view(m_Key);
         EXPECT_TRUE(view.attach(QSharedMemory::ReadOnly));
         view.lock();
@@ -60,7 +82,7 @@ TEST_F(SharedMemTest, FreshSegmentIsZeroFilledAndReadsAsInvalidData)
 TEST_F(SharedMemTest, UnchangedCheckLeavesOnlyAFreshStamp)
 {
     ASSERT_TRUE(m_Writer.CreateIfNeeded(4096));
-    ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("vlstudio://srv:80//P/dfct?recordID=1")));
+    ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("vlstudio://jane:secret@srv:80//P/dfct?recordID=1")));
     bool changed = false;
     QString current;
     ASSERT_TRUE(m_Writer.WriteMemIfNotChanged(changed, &current));
@@ -70,6 +92,39 @@ TEST_F(SharedMemTest, UnchangedCheckLeavesOnlyAFreshStamp)
     ASSERT_EQ(text.size(), 17);
     for (char c : text)
         EXPECT_TRUE(c >= '0' && c <= '9');
+    // Nothing of the link, password included, stays behind the stamp.
+    EXPECT_EQ(bytes.mid(17).count('\0'), bytes.size() - 17);
+}
+
+TEST_F(SharedMemTest, NoFormerTextLingersBehindANewOne)
+{
+    ASSERT_TRUE(m_Writer.CreateIfNeeded(4096));
+    ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("vlstudio://jane:secret@srv:80//P/dfct?recordID=1")));
+    ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("short")));
+    QByteArray bytes = SegmentBytes();
+    EXPECT_EQ(QByteArray(bytes.constData()).mid(17), QByteArray("short"));
+    EXPECT_EQ(bytes.mid(23).count('\0'), bytes.size() - 23);
+
+    // A client that writes its answer in place, over the link and no further: after the check
+    // its answer stays and the rest of the link is gone.
+    ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("vlstudio://jane:secret@srv:80//P/dfct?recordID=2")));
+    {
+        TempDirAt folder(m_Writer.GetKeyFolder());
+        QSharedMemory client(m_Key);
+        ASSERT_TRUE(client.attach());
+        ASSERT_TRUE(client.lock());
+        const QByteArray answer = QLocale::c().toString(m_Writer.GetLastStamp().addSecs(1), CVLQtSharedMem::m_gDateTimeFormatStr).toLatin1() + "taken";
+        std::memcpy(client.data(), answer.constData(), size_t(answer.size()) + 1);
+        client.unlock();
+    }
+    bool changed = false;
+    QString current;
+    ASSERT_TRUE(m_Writer.WriteMemIfNotChanged(changed, &current));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(current, QStringLiteral("taken"));
+    bytes = SegmentBytes();
+    EXPECT_FALSE(bytes.contains("secret"));
+    EXPECT_EQ(bytes.mid(23).count('\0'), bytes.size() - 23);
 }
 
 TEST_F(SharedMemTest, AnotherWriterIsSeenAsChangeWithItsText)
@@ -132,6 +187,7 @@ TEST_F(SharedMemTest, PayloadLimitIsSegmentSizeLessStampAndNul)
 
 TEST_F(SharedMemTest, UnterminatedSegmentIsInvalidDataNotAnOverread)
 {
+    TempDirAt folder(m_Writer.GetKeyFolder());
     QSharedMemory foreign(m_Key);
     ASSERT_TRUE(foreign.create(64));
     foreign.lock();
@@ -173,4 +229,163 @@ TEST_F(SharedMemTest, SecondCreatorAttachesAndKeepsContent)
     EXPECT_EQ(text, QStringLiteral("kept"));
     EXPECT_TRUE(m_Other.Close());
     EXPECT_FALSE(m_Other.Close());
+}
+
+TEST_F(SharedMemTest, PlainQtProgramWithTmpdirAtTheKeyFolderSharesTheSegment)
+{
+    ASSERT_TRUE(m_Writer.CreateIfNeeded(4096));
+    ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("the link")));
+    // Qt names its key files as this class expects.
+    EXPECT_TRUE(QFileInfo::exists(m_Writer.GetSegmentKeyFile())) << m_Writer.GetSegmentKeyFile().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(m_Writer.GetLockKeyFile())) << m_Writer.GetLockKeyFile().toStdString();
+    EXPECT_EQ(QFileInfo(m_Writer.GetSegmentKeyFile()).path(), m_Writer.GetKeyFolder());
+    {
+        TempDirAt folder(m_Writer.GetKeyFolder());
+        QSharedMemory client(m_Key);
+        ASSERT_TRUE(client.attach()) << client.errorString().toStdString();
+        ASSERT_TRUE(client.lock());
+        const QByteArray text(static_cast<const char*>(client.constData()));
+        EXPECT_EQ(text.mid(17), QByteArray("the link"));
+        const QDateTime stamp = QLocale::c().toDateTime(QString::fromLatin1(text.left(17)), CVLQtSharedMem::m_gDateTimeFormatStr);
+        EXPECT_EQ(stamp, m_Writer.GetLastStamp());
+        const QByteArray answer =
+            QLocale::c().toString(stamp.addMSecs(5), CVLQtSharedMem::m_gDateTimeFormatStr).toLatin1() + "taken";
+        std::memcpy(client.data(), answer.constData(), size_t(answer.size()) + 1);
+        client.unlock();
+    }
+    bool changed = false;
+    QString current;
+    ASSERT_TRUE(m_Writer.WriteMemIfNotChanged(changed, &current));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(current, QStringLiteral("taken"));
+}
+
+TEST_F(SharedMemTest, KeyFolderIsTheUsersWhateverTheEnvironmentSays)
+{
+    QString reason;
+    EXPECT_TRUE(CVLUserIpcFolder::IsPrivateDirectory(m_Writer.GetKeyFolder(), true, reason)) << reason.toStdString();
+    // Neither the home folder nor the temporary folder of the session moves it.
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("HOME", "/tmp");
+    qputenv("TMPDIR", "/var/tmp");
+    CVLQtSharedMem elsewhere;
+    elsewhere.SetKey(m_Key);
+    qputenv("HOME", oldHome);
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
+    EXPECT_EQ(elsewhere.GetKeyFolder(), m_Writer.GetKeyFolder());
+    EXPECT_EQ(elsewhere.GetSegmentKeyFile(), m_Writer.GetSegmentKeyFile());
+
+    const QString runtime = QStringLiteral("/run/user/%1").arg(::getuid());
+    if (m_Writer.GetKeyFolder() != runtime)
+    {
+        const struct passwd* user = ::getpwuid(::getuid());
+        ASSERT_NE(user, nullptr);
+        EXPECT_EQ(m_Writer.GetKeyFolder(), QFile::decodeName(user->pw_dir) + QStringLiteral("/.molvar/ipc"));
+        // Left open by some tool: closed again.
+        const QByteArray folder = QFile::encodeName(m_Writer.GetKeyFolder());
+        ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+        CVLQtSharedMem again;
+        again.SetKey(m_Key);
+        struct stat info;
+        ASSERT_EQ(::stat(folder.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+    }
+}
+
+TEST(UserIpcFolderTest, OnlyARealDirectoryOfTheUserClosedToOthersIsPrivate)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString root = base.path();
+    struct Case
+    {
+        const char* name;
+        std::function<QString()> make;
+        bool noLink;
+        bool isPrivate;
+    };
+    auto dir = [&](const char* name, mode_t mode)
+    {
+        const QString path = root + QLatin1Char('/') + QLatin1String(name);
+        ::mkdir(QFile::encodeName(path).constData(), mode);
+        ::chmod(QFile::encodeName(path).constData(), mode);
+        return path;
+    };
+    const Case cases[] = {
+        {"0700", [&] { return dir("closed", 0700); }, true, true},
+        {"0750", [&] { return dir("group", 0750); }, true, false},
+        {"0701", [&] { return dir("others", 0701); }, true, false},
+        {"a file", [&] { QFile f(root + QStringLiteral("/file")); f.open(QIODevice::WriteOnly); return f.fileName(); }, true, false},
+        {"missing", [&] { return root + QStringLiteral("/missing"); }, true, false},
+        {"link to a 0700 folder", [&] { QFile::link(dir("target", 0700), root + QStringLiteral("/link")); return root + QStringLiteral("/link"); }, true, false},
+        {"link, links allowed", [&] { return root + QStringLiteral("/link"); }, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        QString reason;
+        EXPECT_EQ(CVLUserIpcFolder::IsPrivateDirectory(c.make(), c.noLink, reason), c.isPrivate) << c.name;
+        EXPECT_EQ(reason.isEmpty(), c.isPrivate) << c.name << ": " << reason.toStdString();
+    }
+    if (::geteuid() == 0)
+    {
+        const QString foreign = dir("foreign", 0700);
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), OtherUser::kID, OtherUser::kID), 0);
+        QString reason;
+        EXPECT_FALSE(CVLUserIpcFolder::IsPrivateDirectory(foreign, true, reason));
+        EXPECT_TRUE(reason.contains(QStringLiteral("owned by user 65534"))) << reason.toStdString();
+    }
+}
+
+TEST_F(SharedMemTest, LockHeldByAnotherProgramOfTheUserEndsInALockErrorNotAHang)
+{
+    CVLQtSharedMem::SetLockTimeoutMs(300);
+    ASSERT_TRUE(m_Writer.CreateIfNeeded(4096));
+    ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("the link")));
+    auto attached = std::make_unique<CVLQtSharedMem>();
+    attached->SetKey(m_Key);
+    ASSERT_TRUE(attached->CreateIfNeeded(4096));
+
+    HeldLock held(KeysOf(m_Writer).lock);
+    ASSERT_TRUE(held.IsHeld());
+    struct Case
+    {
+        const char* name;
+        CVLQtSharedMem& object;
+        std::function<bool(CVLQtSharedMem&)> call;
+    };
+    QString text;
+    bool changed = false;
+    const Case cases[] = {
+        {"attach through CreateIfNeeded", m_Other, [](CVLQtSharedMem& m) { return m.CreateIfNeeded(4096); }},
+        {"attach through ReadMemIfChanged", m_Other, [&](CVLQtSharedMem& m) { return m.ReadMemIfChanged(text, changed); }},
+        {"WriteMem", m_Writer, [](CVLQtSharedMem& m) { return m.WriteMem(QStringLiteral("x")); }},
+        {"WriteMemIfNotChanged", m_Writer, [&](CVLQtSharedMem& m) { return m.WriteMemIfNotChanged(changed, &text); }},
+        {"PeekChanged", m_Writer, [&](CVLQtSharedMem& m) { return m.PeekChanged(changed); }},
+        {"Close", *attached, [](CVLQtSharedMem& m) { return m.Close(); }},
+    };
+    for (const Case& c : cases)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(c.call(c.object)) << c.name;
+        EXPECT_LT(clock.elapsed(), 2000) << c.name;
+        EXPECT_TRUE(c.object.GetLastError().startsWith(QStringLiteral("Could not lock the shared memory segment. [")))
+            << c.name << ": " << c.object.GetLastError().toStdString();
+        EXPECT_TRUE(c.object.GetWasLastErrLockTimeoutErr()) << c.name;
+    }
+    EXPECT_TRUE(attached->IsAttached()) << "a detach that cannot lock leaves the segment attached";
+    // Destroying an attached object does not wait for the lock either.
+    QElapsedTimer clock;
+    clock.start();
+    attached.reset();
+    EXPECT_LT(clock.elapsed(), 2000);
+
+    held.Release();
+    EXPECT_TRUE(m_Writer.WriteMem(QStringLiteral("after"))) << m_Writer.GetLastError().toStdString();
+    ASSERT_TRUE(m_Other.ReadMemIfChanged(text, changed)) << m_Other.GetLastError().toStdString();
+    EXPECT_EQ(text, QStringLiteral("after"));
 }
