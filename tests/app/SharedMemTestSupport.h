@@ -18,6 +18,7 @@
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -245,14 +246,38 @@ struct HostileSetup
     bool giveSegmentToVictim = false; // hand the segment's ownership to the victim, stay its creator
     uid_t victim = 0;
     const char* marker = nullptr; // what must never show in the segment
+    // When set: key files this user makes (mode 0666) and takes the keys from, in place of
+    // `segment` and `lock` (for example at Qt's default place, the shared /tmp).
+    const char* segmentFile = nullptr;
+    const char* lockFile = nullptr;
 };
+
+// A key file made by the hostile role; its System V key, or -1.
+inline key_t HostileKeyFile(const char* file)
+{
+    const int fd = ::open(file, O_CREAT | O_EXCL | O_RDWR, 0666);
+    if (fd < 0)
+        return -1;
+    ::fchmod(fd, 0666);
+    ::close(fd);
+    return ::ftok(file, 'Q');
+}
 
 // The hostile role: makes the objects, injects a link under a far-future stamp, holds the lock,
 // reports 'r' (or 'e' when it could not make them), then watches for the marker and answers
 // anything new with a newer stamp until the test sends a byte; then it removes its objects and
 // reports 'S' (saw the marker) or 'N'.
-inline int HostileRole(const HostileSetup& setup, int toTest, int fromTest)
+inline int HostileRole(HostileSetup setup, int toTest, int fromTest)
 {
+    if (setup.segmentFile != nullptr)
+        setup.segment = HostileKeyFile(setup.segmentFile);
+    if (setup.lockFile != nullptr)
+        setup.lock = HostileKeyFile(setup.lockFile);
+    if ((setup.segmentFile != nullptr && setup.segment == -1) || (setup.lockFile != nullptr && setup.lock == -1))
+    {
+        OtherUser::Put(toTest, 'e');
+        return 5;
+    }
     static const char kInjected[] = "12312099235959999vlstudio://injected.example:1//Stolen/dfct?recordID=666";
     int segment = -1;
     char* data = nullptr;
@@ -315,6 +340,10 @@ inline int HostileRole(const HostileSetup& setup, int toTest, int fromTest)
         ::shmctl(segment, IPC_RMID, nullptr);
     if (lock >= 0)
         ::semctl(lock, 0, IPC_RMID);
+    if (setup.segmentFile != nullptr)
+        ::unlink(setup.segmentFile);
+    if (setup.lockFile != nullptr)
+        ::unlink(setup.lockFile);
     OtherUser::Put(toTest, saw ? 'S' : 'N');
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "CVLUserIpcFolder.h"
 #include "VLQtSharedMem.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -388,4 +389,96 @@ TEST_F(SharedMemTest, LockHeldByAnotherProgramOfTheUserEndsInALockErrorNotAHang)
     EXPECT_TRUE(m_Writer.WriteMem(QStringLiteral("after"))) << m_Writer.GetLastError().toStdString();
     ASSERT_TRUE(m_Other.ReadMemIfChanged(text, changed)) << m_Other.GetLastError().toStdString();
     EXPECT_EQ(text, QStringLiteral("after"));
+}
+
+// Another local user who knows the keys: objects under the keys of the user's own key files
+// are refused before anything is written, read or waited on; files and objects where Qt would
+// look by default change nothing. Either way the link never reaches that user and no injected
+// link reaches the user's reader.
+TEST_F(SharedMemTest, ObjectsOfAnotherLocalUserNeverMeetTheUsersLinks)
+{
+    if (!OtherUser::Available())
+        GTEST_SKIP() << "needs root to act as another user";
+    CVLQtSharedMem::SetLockTimeoutMs(1000);
+    const IpcKeys keys = KeysOf(m_Writer);
+    const char* marker = "recordID=31337";
+    const QString link = QStringLiteral("vlstudio://jane:secret@srv:80//P/dfct?recordID=31337");
+    // Qt's default place for the key files: the shared temporary folder.
+    const QByteArray defaultSegmentFile = ("/tmp/qipc_sharedmemory_vltest" +
+                                           QCryptographicHash::hash(m_Key.toUtf8(), QCryptographicHash::Sha1).toHex());
+    const QByteArray defaultLockFile =
+        "/tmp/qipc_systemsem_vltest" + QCryptographicHash::hash(m_Key.toUtf8(), QCryptographicHash::Sha1).toHex();
+    for (const QByteArray& name : {defaultSegmentFile, defaultLockFile})
+        ASSERT_EQ(QFileInfo(QString::fromLatin1(name)).fileName().mid(0, 6), QStringLiteral("qipc_s"));
+
+    struct Case
+    {
+        const char* name;
+        HostileSetup setup;
+        bool refused;
+    };
+    HostileSetup both;
+    both.segment = keys.segment;
+    both.lock = keys.lock;
+    both.marker = marker;
+    HostileSetup handedOver = both;
+    handedOver.lock = -1;
+    handedOver.giveSegmentToVictim = true;
+    handedOver.victim = ::getuid();
+    HostileSetup lockOnly = both;
+    lockOnly.segment = -1;
+    lockOnly.mode = 0600; // not even readable by the user: still not to be waited on
+    HostileSetup atDefault;
+    atDefault.marker = marker;
+    atDefault.segmentFile = defaultSegmentFile.constData();
+    atDefault.lockFile = defaultLockFile.constData();
+    const Case cases[] = {
+        {"under the user's keys, open to all", both, true},
+        {"segment handed to the user by its maker", handedOver, true},
+        {"closed lock under the user's key, held", lockOnly, true},
+        {"key files and objects at Qt's default place", atDefault, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RemoveObjects(keys);
+        OtherUser other;
+        const HostileSetup setup = c.setup;
+        ASSERT_TRUE(other.Start([&setup](int up, int down) { return HostileRole(setup, up, down); }));
+        ASSERT_EQ(other.Read(10000), 'r');
+        {
+            CVLQtSharedMem writer, reader;
+            writer.SetKey(m_Key);
+            reader.SetKey(m_Key);
+            QElapsedTimer clock;
+            clock.start();
+            const bool created = writer.CreateIfNeeded(4096);
+            const std::string createError = writer.GetLastError().toStdString();
+            EXPECT_EQ(created, !c.refused) << createError;
+            EXPECT_LT(clock.elapsed(), 900) << "waited on a lock that is not the user's";
+            const bool written = writer.WriteMem(link);
+            QString text;
+            bool changed = false;
+            const bool read = reader.ReadMemIfChanged(text, changed);
+            if (c.refused)
+            {
+                EXPECT_EQ(createError, "The shared memory segment is not private to this user.");
+                EXPECT_FALSE(written);
+                EXPECT_FALSE(read);
+                EXPECT_FALSE(changed);
+            }
+            else
+            {
+                EXPECT_TRUE(written) << writer.GetLastError().toStdString();
+                EXPECT_TRUE(read) << reader.GetLastError().toStdString();
+                EXPECT_EQ(text, link);
+            }
+            EXPECT_FALSE(text.contains(QStringLiteral("injected"))) << text.toStdString();
+            QThread::msleep(20); // the other user's watch goes on meanwhile
+        }
+        other.Send('q');
+        EXPECT_EQ(other.Read(10000), 'N') << "the other user saw the link";
+        EXPECT_EQ(other.Wait(), 0);
+    }
+    RemoveObjects(keys);
 }
