@@ -252,6 +252,19 @@ struct HostileSetup
     const char* lockFile = nullptr;
 };
 
+// Objects under the user's keys: the segment, the lock or both, open to all; with
+// `handedOver` the segment only, closed, and handed to the user by its maker.
+inline HostileSetup HostileUnder(const IpcKeys& keys, const char* marker, bool segment, bool lock, bool handedOver = false)
+{
+    HostileSetup setup;
+    setup.segment = segment ? keys.segment : -1;
+    setup.lock = lock ? keys.lock : -1;
+    setup.marker = marker;
+    setup.giveSegmentToVictim = handedOver;
+    setup.victim = ::getuid();
+    return setup;
+}
+
 // A key file made by the hostile role; its System V key, or -1.
 inline key_t HostileKeyFile(const char* file)
 {

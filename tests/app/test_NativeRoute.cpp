@@ -4,6 +4,7 @@
 // writes other digits.
 
 #include "AppTestSupport.h"
+#include "ProgramRun.h"
 #include "SharedMemTestSupport.h"
 
 #include "CVLURLRedirectorApp.h"
@@ -101,48 +102,9 @@ protected:
         return ready ? m_Helpers.back().get() : nullptr;
     }
 
-    struct Run
+    ProgramRun RunRedirector(const QString& link, const QString& box = QString(), const QString& locale = QString())
     {
-        bool finished = false; // ended by itself
-        int exitCode = -1;
-        qint64 ms = 0;         // from start to the end, or to the box
-        QString stdErr;
-    };
-
-    // Runs the program on one link. With `box`, the run is expected to show a box with that
-    // text (it appears on standard error); the program is stopped then.
-    Run RunRedirector(const QString& link, const QString& box = QString(), const QString& locale = QString())
-    {
-        QProcess p;
-        p.setProcessEnvironment(Environment(locale));
-        Run run;
-        QElapsedTimer t;
-        t.start();
-        p.start(kProgram, {link});
-        EXPECT_TRUE(p.waitForStarted(5000));
-        QByteArray err;
-        while (t.elapsed() < kRunMs)
-        {
-            if (p.waitForFinished(20))
-            {
-                run.finished = true;
-                break;
-            }
-            err += p.readAllStandardError();
-            if (!box.isEmpty() && QString::fromUtf8(err).contains(box))
-                break;
-        }
-        run.ms = t.elapsed();
-        if (!run.finished)
-        {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-        else
-            run.exitCode = p.exitCode();
-        err += p.readAllStandardError();
-        run.stdErr = QString::fromUtf8(err);
-        return run;
+        return RunProgram(kProgram, {link}, Environment(locale), box, kRunMs);
     }
 
     QString Record() const
@@ -165,6 +127,24 @@ protected:
         return false;
     }
 
+    // With a long client timeout, the program starts the client long before it would end.
+    void ExpectClientStartedAtOnce()
+    {
+        UseClient(kLongTimeoutMs);
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        p.setProcessEnvironment(Environment());
+        p.start(kProgram, {m_Link});
+        // The client's command line is exactly the quoted path, "-link" and the link: the
+        // stand-in takes nothing else, and records the link only when it is one argument.
+        ASSERT_TRUE(WaitForRecord(QStringLiteral("arg ") + m_Sent, kRunMs)) << Record().toStdString();
+        EXPECT_LT(t.elapsed(), kLongTimeoutMs * 3 / 10) << "waited for a client that cannot be there";
+        EXPECT_TRUE(p.waitForFinished(kRunMs));
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(Record(), QStringLiteral("arg ") + m_Sent + QLatin1Char('\n'));
+    }
+
     const QString m_Link = QStringLiteral("vlstudio://buildsrv:4900//My Project/dfct?recordID=3");
     const QString m_Sent = QStringLiteral("vlstudio://buildsrv:4900//My%20Project/dfct?recordID=3");
     PerUserSegmentLock m_SegmentLock;
@@ -178,20 +158,7 @@ protected:
 
 TEST_F(NativeHandoffTest, WithoutARunningClientTheClientStartsAtOnce)
 {
-    UseClient(kLongTimeoutMs);
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.setProcessEnvironment(Environment());
-    p.start(kProgram, {m_Link});
-    // The client's command line is exactly the quoted path, "-link" and the link: the stand-in
-    // takes nothing else, and records the link only when it is one argument.
-    ASSERT_TRUE(WaitForRecord(QStringLiteral("arg ") + m_Sent, kRunMs)) << Record().toStdString();
-    const qint64 clientStarted = t.elapsed();
-    EXPECT_TRUE(p.waitForFinished(kRunMs));
-    EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_LT(clientStarted, kLongTimeoutMs * 3 / 10) << "waited for a client that cannot be there";
-    EXPECT_EQ(Record(), QStringLiteral("arg ") + m_Sent + QLatin1Char('\n'));
+    ExpectClientStartedAtOnce();
     EXPECT_EQ(AttachCount(m_Keys.segment), -1) << "the segment outlived the only program attached to it";
 }
 
@@ -199,7 +166,7 @@ TEST_F(NativeHandoffTest, RunningClientTakesTheLinkAndTheRunEndsSoonAfter)
 {
     ASSERT_NE(StartClient({QStringLiteral("--poll-ms"), QStringLiteral("5")}), nullptr);
     UseClient(kLongTimeoutMs);
-    const Run run = RunRedirector(m_Link);
+    const ProgramRun run = RunRedirector(m_Link);
     EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_LT(run.ms, kLongTimeoutMs * 3 / 10) << "the acknowledgement did not end the wait";
@@ -212,7 +179,7 @@ TEST_F(NativeHandoffTest, AttachedProgramThatNeverAnswersGetsTheWholeTimeout)
     ASSERT_NE(StartClient({QStringLiteral("--no-ack"), QStringLiteral("--poll-ms"), QStringLiteral("5")}), nullptr);
     const int timeoutMs = 1500;
     UseClient(timeoutMs);
-    const Run run = RunRedirector(m_Link);
+    const ProgramRun run = RunRedirector(m_Link);
     EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
     EXPECT_GE(run.ms, timeoutMs);
     ASSERT_TRUE(WaitForRecord(QStringLiteral("arg ") + m_Sent, kRunMs)) << Record().toStdString();
@@ -226,16 +193,7 @@ TEST_F(NativeHandoffTest, SegmentLeftByAKilledClientCountsAsNoClient)
     ::kill(pid_t(client->processId()), SIGKILL);
     client->waitForFinished(5000);
     ASSERT_EQ(AttachCount(m_Keys.segment), 0) << "the killed client left no segment";
-    UseClient(kLongTimeoutMs);
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.setProcessEnvironment(Environment());
-    p.start(kProgram, {m_Link});
-    ASSERT_TRUE(WaitForRecord(QStringLiteral("arg ") + m_Sent, kRunMs)) << Record().toStdString();
-    EXPECT_LT(t.elapsed(), kLongTimeoutMs * 3 / 10);
-    EXPECT_TRUE(p.waitForFinished(kRunMs));
-    EXPECT_EQ(Record(), QStringLiteral("arg ") + m_Sent + QLatin1Char('\n'));
+    ExpectClientStartedAtOnce();
 }
 
 TEST_F(NativeHandoffTest, StampIsSeventeenAsciiDigitsUnderALocaleWithOtherDigits)
@@ -285,7 +243,7 @@ TEST_F(NativeHandoffTest, StampIsSeventeenAsciiDigitsUnderALocaleWithOtherDigits
     EXPECT_TRUE(client.Close());
 
     // Without a client, the program reads its own stamp back as unchanged and starts one.
-    const Run run = RunRedirector(m_Link, QString(), locale);
+    const ProgramRun run = RunRedirector(m_Link, QString(), locale);
     EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
     EXPECT_TRUE(WaitForRecord(QStringLiteral("arg ") + m_Sent, kRunMs)) << Record().toStdString();
 }
@@ -296,7 +254,7 @@ TEST_F(NativeHandoffTest, LockHeldByAnotherProgramOfTheUserEndsInABoxWithinSecon
     ASSERT_TRUE(held.IsHeld());
     UseClient(1000);
     const QString box = QStringLiteral("Could not lock the shared memory segment.");
-    const Run run = RunRedirector(m_Link, box);
+    const ProgramRun run = RunRedirector(m_Link, box);
     EXPECT_TRUE(run.stdErr.contains(box)) << run.stdErr.toStdString();
     EXPECT_LT(run.ms, 12000);
     EXPECT_TRUE(Record().isEmpty());
@@ -313,23 +271,11 @@ TEST_F(NativeHandoffTest, ObjectsOfAnotherUserUnderTheUsersKeysAreRefused)
         const char* name;
         HostileSetup setup;
     };
-    HostileSetup both;
-    both.segment = m_Keys.segment;
-    both.lock = m_Keys.lock;
-    both.marker = marker;
-    HostileSetup segmentOnly = both;
-    segmentOnly.lock = -1;
-    HostileSetup lockOnly = both;
-    lockOnly.segment = -1;
-    HostileSetup handedOver = both;
-    handedOver.lock = -1;
-    handedOver.giveSegmentToVictim = true;
-    handedOver.victim = ::getuid();
     const Case cases[] = {
-        {"segment and lock open to all", both},
-        {"segment open to all", segmentOnly},
-        {"lock open to all, held", lockOnly},
-        {"segment handed to the user by its maker", handedOver},
+        {"segment and lock open to all", HostileUnder(m_Keys, marker, true, true)},
+        {"segment open to all", HostileUnder(m_Keys, marker, true, false)},
+        {"lock open to all, held", HostileUnder(m_Keys, marker, false, true)},
+        {"segment handed to the user by its maker", HostileUnder(m_Keys, marker, true, false, true)},
     };
     UseClient(1000);
     for (const Case& c : cases)
@@ -351,7 +297,7 @@ TEST_F(NativeHandoffTest, ObjectsOfAnotherUserUnderTheUsersKeysAreRefused)
         EXPECT_TRUE(QString::fromUtf8(client.readAllStandardError()).contains(kNotPrivate));
 
         // The program says so at once instead of handing the link over.
-        const Run run = RunRedirector(link, kNotPrivate);
+        const ProgramRun run = RunRedirector(link, kNotPrivate);
         EXPECT_TRUE(run.stdErr.contains(kNotPrivate)) << run.stdErr.toStdString();
         EXPECT_LT(run.ms, 12000);
 

@@ -57,6 +57,39 @@ protected:
         return bytes;
     }
 
+    // A plain Qt program of the user answers in place, over the text and no further, with a
+    // stamp later than the writer's; when `expected` is given, it first finds that payload
+    // under the writer's stamp.
+    void AnswerInPlace(const QByteArray& expected)
+    {
+        TempDirAt folder(m_Writer.GetKeyFolder());
+        QSharedMemory client(m_Key);
+        ASSERT_TRUE(client.attach()) << client.errorString().toStdString();
+        ASSERT_TRUE(client.lock());
+        const QByteArray text(static_cast<const char*>(client.constData()));
+        const QDateTime stamp =
+            QLocale::c().toDateTime(QString::fromLatin1(text.left(17)), CVLQtSharedMem::m_gDateTimeFormatStr);
+        EXPECT_EQ(stamp, m_Writer.GetLastStamp());
+        if (!expected.isNull())
+        {
+            EXPECT_EQ(text.mid(17), expected);
+        }
+        const QByteArray answer =
+            QLocale::c().toString(stamp.addMSecs(5), CVLQtSharedMem::m_gDateTimeFormatStr).toLatin1() + "taken";
+        std::memcpy(client.data(), answer.constData(), size_t(answer.size()) + 1);
+        client.unlock();
+    }
+
+    // The writer's check sees the answer.
+    void ExpectTaken()
+    {
+        bool changed = false;
+        QString current;
+        ASSERT_TRUE(m_Writer.WriteMemIfNotChanged(changed, &current));
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(current, QStringLiteral("taken"));
+    }
+
     QString m_Key;
     CVLQtSharedMem m_Writer;
     CVLQtSharedMem m_Other;
@@ -109,20 +142,8 @@ TEST_F(SharedMemTest, NoFormerTextLingersBehindANewOne)
     // A client that writes its answer in place, over the link and no further: after the check
     // its answer stays and the rest of the link is gone.
     ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("vlstudio://jane:secret@srv:80//P/dfct?recordID=2")));
-    {
-        TempDirAt folder(m_Writer.GetKeyFolder());
-        QSharedMemory client(m_Key);
-        ASSERT_TRUE(client.attach());
-        ASSERT_TRUE(client.lock());
-        const QByteArray answer = QLocale::c().toString(m_Writer.GetLastStamp().addSecs(1), CVLQtSharedMem::m_gDateTimeFormatStr).toLatin1() + "taken";
-        std::memcpy(client.data(), answer.constData(), size_t(answer.size()) + 1);
-        client.unlock();
-    }
-    bool changed = false;
-    QString current;
-    ASSERT_TRUE(m_Writer.WriteMemIfNotChanged(changed, &current));
-    EXPECT_TRUE(changed);
-    EXPECT_EQ(current, QStringLiteral("taken"));
+    AnswerInPlace(QByteArray());
+    ExpectTaken();
     bytes = SegmentBytes();
     EXPECT_FALSE(bytes.contains("secret"));
     EXPECT_EQ(bytes.mid(23).count('\0'), bytes.size() - 23);
@@ -236,29 +257,16 @@ TEST_F(SharedMemTest, PlainQtProgramWithTmpdirAtTheKeyFolderSharesTheSegment)
 {
     ASSERT_TRUE(m_Writer.CreateIfNeeded(4096));
     ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("the link")));
-    // Qt names its key files as this class expects.
-    EXPECT_TRUE(QFileInfo::exists(m_Writer.GetSegmentKeyFile())) << m_Writer.GetSegmentKeyFile().toStdString();
-    EXPECT_TRUE(QFileInfo::exists(m_Writer.GetLockKeyFile())) << m_Writer.GetLockKeyFile().toStdString();
-    EXPECT_EQ(QFileInfo(m_Writer.GetSegmentKeyFile()).path(), m_Writer.GetKeyFolder());
-    {
-        TempDirAt folder(m_Writer.GetKeyFolder());
-        QSharedMemory client(m_Key);
-        ASSERT_TRUE(client.attach()) << client.errorString().toStdString();
-        ASSERT_TRUE(client.lock());
-        const QByteArray text(static_cast<const char*>(client.constData()));
-        EXPECT_EQ(text.mid(17), QByteArray("the link"));
-        const QDateTime stamp = QLocale::c().toDateTime(QString::fromLatin1(text.left(17)), CVLQtSharedMem::m_gDateTimeFormatStr);
-        EXPECT_EQ(stamp, m_Writer.GetLastStamp());
-        const QByteArray answer =
-            QLocale::c().toString(stamp.addMSecs(5), CVLQtSharedMem::m_gDateTimeFormatStr).toLatin1() + "taken";
-        std::memcpy(client.data(), answer.constData(), size_t(answer.size()) + 1);
-        client.unlock();
-    }
-    bool changed = false;
-    QString current;
-    ASSERT_TRUE(m_Writer.WriteMemIfNotChanged(changed, &current));
-    EXPECT_TRUE(changed);
-    EXPECT_EQ(current, QStringLiteral("taken"));
+    // Qt named its key files as the class expects (it made no others) and keyed the segment
+    // through them.
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(m_Key.toUtf8(), QCryptographicHash::Sha1).toHex());
+    QStringList files = QDir(m_Writer.GetKeyFolder()).entryList({QLatin1Char('*') + hash}, QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{QFileInfo(m_Writer.GetSegmentKeyFile()).fileName(),
+                                  QFileInfo(m_Writer.GetLockKeyFile()).fileName()}));
+    EXPECT_EQ(AttachCount(KeysOf(m_Writer).segment), 1);
+    AnswerInPlace(QByteArray("the link"));
+    ExpectTaken();
 }
 
 TEST_F(SharedMemTest, KeyFolderIsTheUsersWhateverTheEnvironmentSays)
@@ -408,8 +416,6 @@ TEST_F(SharedMemTest, ObjectsOfAnotherLocalUserNeverMeetTheUsersLinks)
                                            QCryptographicHash::hash(m_Key.toUtf8(), QCryptographicHash::Sha1).toHex());
     const QByteArray defaultLockFile =
         "/tmp/qipc_systemsem_vltest" + QCryptographicHash::hash(m_Key.toUtf8(), QCryptographicHash::Sha1).toHex();
-    for (const QByteArray& name : {defaultSegmentFile, defaultLockFile})
-        ASSERT_EQ(QFileInfo(QString::fromLatin1(name)).fileName().mid(0, 6), QStringLiteral("qipc_s"));
 
     struct Case
     {
@@ -417,24 +423,15 @@ TEST_F(SharedMemTest, ObjectsOfAnotherLocalUserNeverMeetTheUsersLinks)
         HostileSetup setup;
         bool refused;
     };
-    HostileSetup both;
-    both.segment = keys.segment;
-    both.lock = keys.lock;
-    both.marker = marker;
-    HostileSetup handedOver = both;
-    handedOver.lock = -1;
-    handedOver.giveSegmentToVictim = true;
-    handedOver.victim = ::getuid();
-    HostileSetup lockOnly = both;
-    lockOnly.segment = -1;
+    HostileSetup lockOnly = HostileUnder(keys, marker, false, true);
     lockOnly.mode = 0600; // not even readable by the user: still not to be waited on
     HostileSetup atDefault;
     atDefault.marker = marker;
     atDefault.segmentFile = defaultSegmentFile.constData();
     atDefault.lockFile = defaultLockFile.constData();
     const Case cases[] = {
-        {"under the user's keys, open to all", both, true},
-        {"segment handed to the user by its maker", handedOver, true},
+        {"under the user's keys, open to all", HostileUnder(keys, marker, true, true), true},
+        {"segment handed to the user by its maker", HostileUnder(keys, marker, true, false, true), true},
         {"closed lock under the user's key, held", lockOnly, true},
         {"key files and objects at Qt's default place", atDefault, false},
     };
