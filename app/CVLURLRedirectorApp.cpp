@@ -190,7 +190,8 @@ void CVLURLRedirectorApp::HandleHLink()
 
     if (m_Prefs.GetLinkOpenPref() == CVLRUserPrefs::kLinkOpenPref_NativeClient)
     {
-        // 7. Offer the link to a running client, give it the timeout to answer, then check.
+        // 7. Offer the link to a running client, give it up to the timeout to answer (no time
+        // when none can be there), then check; the check hands on only this run's link.
         if (!m_SharedMem.CreateIfNeeded(kSharedMemSize))
         {
             DisplayErrorToUser(m_SharedMem.GetLastError());

@@ -66,6 +66,8 @@ public:
     // Loads the preferences from the settings file again.
     void ReloadPrefs() { m_Prefs.InitFromReg(); }
     QString GetSharedMemKey() const { return m_SharedMem.GetKey(); }
+    // Detaches from the segment, as the end of a run does.
+    bool CloseSharedMem() { return m_SharedMem.Close(); }
     // How long the server may stay silent in the web route; 0 keeps the connection's default.
     void SetServerTimeoutSeconds(unsigned seconds) { m_ServerTimeoutSeconds = seconds; }
 

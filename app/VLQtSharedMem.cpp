@@ -142,6 +142,9 @@ public:
     explicit ScopedTempFolder(const QString& folder)
     {
 #if !defined(Q_OS_MACOS)
+        m_bSet = !folder.isEmpty();
+        if (!m_bSet)
+            return; // no private folder: nothing will be created or attached anyway
         const char* old = std::getenv("TMPDIR");
         m_bHadOld = old != nullptr;
         if (m_bHadOld)
@@ -154,6 +157,8 @@ public:
     ~ScopedTempFolder()
     {
 #if !defined(Q_OS_MACOS)
+        if (!m_bSet)
+            return;
         if (m_bHadOld)
             ::setenv("TMPDIR", m_Old.constData(), 1);
         else
@@ -163,9 +168,12 @@ public:
     ScopedTempFolder(const ScopedTempFolder&) = delete;
     ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
 
+#if !defined(Q_OS_MACOS)
 private:
+    bool m_bSet = false;
     bool m_bHadOld = false;
     QByteArray m_Old;
+#endif
 };
 
 // Both valid and the remembered stamp not earlier: nobody has written since.
@@ -390,7 +398,7 @@ bool CVLQtSharedMem::ProbeLock()
     return true;
 }
 
-bool CVLQtSharedMem::CheckedCreate(int size)
+bool CVLQtSharedMem::CreateInKeyFolder(int size)
 {
     bool created = false;
     {
@@ -404,7 +412,7 @@ bool CVLQtSharedMem::CheckedCreate(int size)
     return true;
 }
 
-bool CVLQtSharedMem::CheckedAttach()
+bool CVLQtSharedMem::AttachInKeyFolder()
 {
     ScopedTempFolder folder(m_KeyFolder);
     return m_pSegment->attach(QSharedMemory::ReadWrite);
@@ -429,7 +437,7 @@ bool CVLQtSharedMem::CreateIfNeeded(unsigned size)
         if (!CheckObjectsArePrivate() || !ProbeLock())
             return false;
         const bool exists = SegmentState(KeyOfFile(GetSegmentKeyFile(), false), nullptr) != ObjectState::Missing;
-        if (!exists && CheckedCreate(int(size + kStampLength)))
+        if (!exists && CreateInKeyFolder(int(size + kStampLength)))
         {
             // Somebody else may have made the objects under the same keys in the meantime.
             if (!CheckObjectsArePrivate())
@@ -445,7 +453,7 @@ bool CVLQtSharedMem::CreateIfNeeded(unsigned size)
         }
         if (exists || m_pSegment->error() == QSharedMemory::AlreadyExists)
         {
-            if (CheckedAttach())
+            if (AttachInKeyFolder())
             {
                 if (!CheckObjectsArePrivate())
                 {
@@ -489,7 +497,7 @@ bool CVLQtSharedMem::AttachIfNeeded(bool reportError)
     // Refusals are reported whatever the caller asked.
     if (!CheckObjectsArePrivate() || !ProbeLock())
         return false;
-    if (CheckedAttach())
+    if (AttachInKeyFolder())
     {
         if (CheckObjectsArePrivate())
             return true;

@@ -83,8 +83,8 @@ private:
     friend class CVLSegmentLock;
 
     // Create or attach through Qt, with Qt's temporary folder pointed at the key folder.
-    bool CheckedCreate(int size);
-    bool CheckedAttach();
+    bool CreateInKeyFolder(int size);
+    bool AttachInKeyFolder();
     bool AttachIfNeeded(bool reportError);
     void DetachUnlessKept();
     // Detaches once the lock has been free within the bound; false (still attached) otherwise.

@@ -72,6 +72,20 @@ protected:
 
     static void Cancel(CVLQtConfigDlg& dlg) { dlg.GetForm().buttonBox->button(QDialogButtonBox::Cancel)->click(); }
 };
+
+// The per-user segment for one test: other test processes keep off it, and the application,
+// which stays attached after a handoff as a run does until it quits, lets go of it again.
+class AppSegmentSession
+{
+public:
+    AppSegmentSession() = default;
+    ~AppSegmentSession() { App().CloseSharedMem(); }
+    AppSegmentSession(const AppSegmentSession&) = delete;
+    AppSegmentSession& operator=(const AppSegmentSession&) = delete;
+
+private:
+    PerUserSegmentLock m_Lock;
+};
 } // namespace
 
 TEST(RedirectorAppTest, NamesVersionAndKey)
@@ -292,7 +306,7 @@ TEST_F(DispatchTest, NativeRouteOffersTheLinkThroughSharedMemory)
     // A client path that exists and a short client timeout; a stand-in "running client" keeps
     // the segment attached, as a running client does, and on another thread takes the link and
     // acknowledges it with a newer stamp.
-    PerUserSegmentLock segmentLock;
+    AppSegmentSession segment;
     WriteSettings("openpref:1\nclientloc:" + Home() + "\ndefaultclienttimeout:1500\n");
     App().ReloadPrefs();
     const QString expected = QStringLiteral("vlstudio://127.0.0.1:1//My%20Project/dfct?recordID=1");
@@ -330,7 +344,7 @@ TEST_F(DispatchTest, NativeRouteOffersTheLinkThroughSharedMemory)
 
 TEST_F(DispatchTest, CheckAfterTheTimeoutOnInvalidDataShowsTheWriteErrorBox)
 {
-    PerUserSegmentLock segmentLock;
+    AppSegmentSession segment;
     // The segment holds what no party wrote: zero bytes, no stamp.
     CVLQtSharedMem other;
     other.SetKey(App().GetSharedMemKey());
@@ -354,7 +368,7 @@ TEST_F(DispatchTest, CheckAfterTheTimeoutOnInvalidDataShowsTheWriteErrorBox)
 
 TEST_F(DispatchTest, LinkArrivingWhileTheDialogAfterTheTimeoutIsOpenDoesNotReplaceTheValidatedOne)
 {
-    PerUserSegmentLock segmentLock;
+    AppSegmentSession segment;
     // The configured client disappears during the client timeout, so the dialog after it asks
     // for one; meanwhile a further link arrives.
     const std::string vanishing = Home() + "/old-client";

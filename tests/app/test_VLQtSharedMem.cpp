@@ -41,6 +41,9 @@ protected:
     void TearDown() override
     {
         CVLQtSharedMem::SetLockTimeoutMs(3000);
+        // Detached first: a detach looks for the lock through its key file, and would make it anew.
+        m_Writer.Close();
+        m_Other.Close();
         QFile::remove(m_Writer.GetSegmentKeyFile());
         QFile::remove(m_Writer.GetLockKeyFile());
     }
