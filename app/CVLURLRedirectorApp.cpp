@@ -16,10 +16,12 @@
 #include "VLProductNames.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
@@ -48,6 +50,8 @@ const char* PlatformName()
 }
 
 const unsigned kSharedMemSize = 4096;
+// How often the stamp is looked at while a client may be taking the link.
+const qint64 kClientPollMs = 5;
 
 // Shows a box the way QMessageBox::information does, through the modal hook.
 void ShowInformation(const QString& title, const QString& text)
@@ -186,7 +190,8 @@ void CVLURLRedirectorApp::HandleHLink()
 
     if (m_Prefs.GetLinkOpenPref() == CVLRUserPrefs::kLinkOpenPref_NativeClient)
     {
-        // 7. Offer the link to a running client, give it the timeout to answer, then check.
+        // 7. Offer the link to a running client, give it up to the timeout to answer (no time
+        // when none can be there), then check; the check hands on only this run's link.
         if (!m_SharedMem.CreateIfNeeded(kSharedMemSize))
         {
             DisplayErrorToUser(m_SharedMem.GetLastError());
@@ -194,9 +199,8 @@ void CVLURLRedirectorApp::HandleHLink()
         }
         if (!m_SharedMem.WriteMem(link.ToQString()))
             return;
-        const int timeout = m_Prefs.GetClientTimeout();
-        vl_sleepmilliseconds(timeout > 0 ? static_cast<unsigned>(timeout) : 0U);
-        slotHLinkPostTimeout();
+        WaitForClientToTakeLink();
+        slotHLinkPostTimeout(link);
         return;
     }
 
@@ -230,7 +234,37 @@ void CVLURLRedirectorApp::GetApplicationDirectory(CVLString& out)
         out = path;
 }
 
+void CVLURLRedirectorApp::WaitForClientToTakeLink()
+{
+    // A running client keeps the segment attached for as long as it runs. A segment this run
+    // made, with nobody else attached, has no reader: waiting would only delay the client.
+    const int attached = m_SharedMem.GetAttachCount();
+    if (attached == 1 || (attached < 0 && m_SharedMem.CreatedSegment()))
+        return;
+    // Somebody may read it: give them the timeout, but stop as soon as a newer stamp shows the
+    // link was taken. The GUI thread still processes no events meanwhile.
+    const int timeout = m_Prefs.GetClientTimeout();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;)
+    {
+        const qint64 left = qint64(timeout) - clock.elapsed();
+        if (left <= 0)
+            return;
+        vl_sleepmilliseconds(static_cast<unsigned>(std::min<qint64>(left, kClientPollMs)));
+        bool changed = false;
+        // A failure here is met again, and reported, by the check that follows.
+        if (!m_SharedMem.PeekChanged(changed) || changed)
+            return;
+    }
+}
+
 void CVLURLRedirectorApp::slotHLinkPostTimeout()
+{
+    slotHLinkPostTimeout(m_Link);
+}
+
+void CVLURLRedirectorApp::slotHLinkPostTimeout(const CVLString& link)
 {
     bool changed = false;
     QString current;
@@ -251,7 +285,7 @@ void CVLURLRedirectorApp::slotHLinkPostTimeout()
 
     const CVLString& clientPath = m_Prefs.GetClientPath();
     CVLString commandLine;
-    commandLine.SafeFormat("\"%s\" -link %s", clientPath.GetBufferPtr(), m_Link.GetBufferPtr());
+    commandLine.SafeFormat("\"%s\" -link %s", clientPath.GetBufferPtr(), link.GetBufferPtr());
     CMVProcess process(commandLine, false, false, false);
     process.AddCurrentProcessEnvToEnvList();
     process.SetApplicationDirectory(CVLString(QCoreApplication::applicationDirPath()));

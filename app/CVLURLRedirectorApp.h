@@ -43,8 +43,12 @@ public:
     // The link becomes argv[1] when there is one.
     void ExtractArgumentsFromCommandLine(int& argc, char** argv);
 
-    // After the client timeout: did a running client take the link, else start the client.
+    // After the client timeout: did a running client take the link, else start the client
+    // with the stored link.
     void slotHLinkPostTimeout();
+    // The same for the link a run validated: a link that arrives meanwhile (in the nested event
+    // loop of the preferences dialog this opens) never takes its place.
+    void slotHLinkPostTimeout(const CVLString& link);
     // Opens the address in the default browser ("http://" added when it has no scheme);
     // a failure is shown to the user and returned as false.
     bool OpenBrowserToAddress(const CVLString& address);
@@ -62,10 +66,16 @@ public:
     // Loads the preferences from the settings file again.
     void ReloadPrefs() { m_Prefs.InitFromReg(); }
     QString GetSharedMemKey() const { return m_SharedMem.GetKey(); }
+    // Detaches from the segment, as the end of a run does.
+    bool CloseSharedMem() { return m_SharedMem.Close(); }
     // How long the server may stay silent in the web route; 0 keeps the connection's default.
     void SetServerTimeoutSeconds(unsigned seconds) { m_ServerTimeoutSeconds = seconds; }
 
 protected:
+    // The link is in the segment: waits until a client took it (a newer stamp) or the client
+    // timeout passed; returns at once when no other process is attached to the segment.
+    void WaitForClientToTakeLink();
+
     CVLQtSharedMem m_SharedMem;
     CVLString m_Link;
     CVLRUserPrefs m_Prefs;

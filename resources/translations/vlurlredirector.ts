@@ -194,6 +194,14 @@ Do you want to save the changes?</source>
         <source>Invalid data encountered in the shared memory.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The shared memory segment is not private to this user.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder for the shared memory segment is not private to this user.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CVLURLRedirectorApp</name>

@@ -210,6 +210,14 @@ Möchten Sie die Änderungen speichern?</translation>
         <source>Invalid data encountered in the shared memory.</source>
         <translation>Im gemeinsamen Speicher wurden ungültige Daten gefunden.</translation>
     </message>
+    <message>
+        <source>The shared memory segment is not private to this user.</source>
+        <translation>Das gemeinsame Speichersegment gehört nicht allein diesem Benutzer.</translation>
+    </message>
+    <message>
+        <source>The folder for the shared memory segment is not private to this user.</source>
+        <translation>Der Ordner des gemeinsamen Speichersegments gehört nicht allein diesem Benutzer.</translation>
+    </message>
 </context>
 <context>
     <name>CVLURLRedirectorApp</name>

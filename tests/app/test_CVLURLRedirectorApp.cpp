@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "SharedMemTestSupport.h"
 
 #include "CVLHyperlink.h"
 #include "CVLQtConfigDlg.h"
@@ -8,10 +9,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSharedMemory>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -66,6 +71,20 @@ protected:
     }
 
     static void Cancel(CVLQtConfigDlg& dlg) { dlg.GetForm().buttonBox->button(QDialogButtonBox::Cancel)->click(); }
+};
+
+// The per-user segment for one test: other test processes keep off it, and the application,
+// which stays attached after a handoff as a run does until it quits, lets go of it again.
+class AppSegmentSession
+{
+public:
+    AppSegmentSession() = default;
+    ~AppSegmentSession() { App().CloseSharedMem(); }
+    AppSegmentSession(const AppSegmentSession&) = delete;
+    AppSegmentSession& operator=(const AppSegmentSession&) = delete;
+
+private:
+    PerUserSegmentLock m_Lock;
 };
 } // namespace
 
@@ -284,20 +303,21 @@ TEST_F(DispatchTest, WebRouteSeesSpacesAsPercentTwenty)
 
 TEST_F(DispatchTest, NativeRouteOffersTheLinkThroughSharedMemory)
 {
-    // A client path that exists and a short client timeout; a stand-in "running client" on
-    // another thread takes the link from the segment and acknowledges it with a newer stamp.
-    PerUserSegmentLock segmentLock;
+    // A client path that exists and a short client timeout; a stand-in "running client" keeps
+    // the segment attached, as a running client does, and on another thread takes the link and
+    // acknowledges it with a newer stamp.
+    AppSegmentSession segment;
     WriteSettings("openpref:1\nclientloc:" + Home() + "\ndefaultclienttimeout:1500\n");
     App().ReloadPrefs();
     const QString expected = QStringLiteral("vlstudio://127.0.0.1:1//My%20Project/dfct?recordID=1");
-    const QString key = App().GetSharedMemKey();
+    CVLQtSharedMem reader;
+    reader.SetKey(App().GetSharedMemKey());
+    ASSERT_TRUE(reader.CreateIfNeeded(4096)) << reader.GetLastError().toStdString();
     std::atomic<bool> taken(false);
     QString received;
     std::thread client(
         [&]()
         {
-            CVLQtSharedMem reader;
-            reader.SetKey(key);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
             while (std::chrono::steady_clock::now() < deadline)
             {
@@ -313,11 +333,95 @@ TEST_F(DispatchTest, NativeRouteOffersTheLinkThroughSharedMemory)
                     taken = true;
                     return;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
     Handle("vlstudio://127.0.0.1:1//My Project/dfct?recordID=1");
     client.join();
     EXPECT_TRUE(taken);
     EXPECT_EQ(received, expected);
+}
+
+TEST_F(DispatchTest, CheckAfterTheTimeoutOnInvalidDataShowsTheWriteErrorBox)
+{
+    AppSegmentSession segment;
+    // The segment holds what no party wrote: zero bytes, no stamp.
+    CVLQtSharedMem other;
+    other.SetKey(App().GetSharedMemKey());
+    ASSERT_TRUE(other.CreateIfNeeded(4096)) << other.GetLastError().toStdString();
+    {
+        TempDirAt folder(other.GetKeyFolder());
+        QSharedMemory view(App().GetSharedMemKey());
+        ASSERT_TRUE(view.attach());
+        ASSERT_TRUE(view.lock());
+        std::memset(view.data(), 0, size_t(view.size()));
+        view.unlock();
+    }
+    SeenBox box;
+    AnswerBox(box, QMessageBox::Ok);
+    App().slotHLinkPostTimeout(CVLString("vlstudio://127.0.0.1:1//P/dfct?recordID=1"));
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral(
+        "Could not write to the shared memory segment. Invalid data encountered in the shared memory.")))
+        << box.text.toStdString();
+}
+
+TEST_F(DispatchTest, LinkArrivingWhileTheDialogAfterTheTimeoutIsOpenDoesNotReplaceTheValidatedOne)
+{
+    AppSegmentSession segment;
+    // The configured client disappears during the client timeout, so the dialog after it asks
+    // for one; meanwhile a further link arrives.
+    const std::string vanishing = Home() + "/old-client";
+    std::ofstream(vanishing) << "";
+    const QString args = QString::fromStdString(Home()) + QStringLiteral("/client-args");
+    const QString client = QString::fromStdString(Home()) + QStringLiteral("/client.sh");
+    {
+        QFile script(client);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.toUtf8() + "'\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    WriteSettings("openpref:1\nclientloc:" + vanishing + "\ndefaultclienttimeout:2000\n");
+    App().ReloadPrefs();
+    // Attached but never answering, so the run waits out the timeout.
+    CVLQtSharedMem silent;
+    silent.SetKey(App().GetSharedMemKey());
+    ASSERT_TRUE(silent.CreateIfNeeded(4096)) << silent.GetLastError().toStdString();
+    std::thread remover(
+        [&]()
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            QString text;
+            bool changed = false;
+            while (std::chrono::steady_clock::now() < deadline)
+            {
+                if (silent.ReadMemIfChanged(text, changed) && changed && text.contains(QStringLiteral("recordID=1")))
+                {
+                    ::unlink(vanishing.c_str());
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    bool seen = false;
+    ExpectConfigDialog(seen,
+                       [&](CVLQtConfigDlg& dlg)
+                       {
+                           App().SetLink(CVLString("vlstudio://127.0.0.1:1//Not Validated/dfct?recordID=9"));
+                           dlg.GetForm().m_pClientPathEdit->setText(client);
+                           dlg.GetForm().buttonBox->button(QDialogButtonBox::Ok)->click();
+                       });
+    Handle("vlstudio://127.0.0.1:1//My Project/dfct?recordID=1");
+    remover.join();
+    EXPECT_TRUE(seen);
+    QString started;
+    for (int i = 0; i < 250 && started.isEmpty(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QFile f(args);
+        if (f.open(QIODevice::ReadOnly))
+            started = QString::fromUtf8(f.readAll());
+    }
+    EXPECT_EQ(started.toStdString(), "-link\nvlstudio://127.0.0.1:1//My%20Project/dfct?recordID=1\n");
 }

@@ -3,6 +3,7 @@
 // client, and a stand-in desktop opener (first on PATH) that records what it is asked to open.
 
 #include "AppTestSupport.h"
+#include "ProgramRun.h"
 
 #include "CVLURLRedirectorApp.h"
 
@@ -110,46 +111,13 @@ protected:
         return QString::fromLatin1(line.mid(5));
     }
 
-    struct Run
-    {
-        bool finished = false; // ended by itself (no box waiting for a person)
-        int exitCode = -1;
-        QString stdErr;
-    };
+    using Run = ProgramRun;
 
     // Runs the redirector on one link. When `waitFor` is given, the run is expected to show a
     // box: its text appears on standard error, then the process is stopped.
     Run RunRedirector(const QString& link, const QString& waitFor = QString())
     {
-        QProcess p;
-        p.setProcessEnvironment(Environment());
-        p.start(kProgram, {link});
-        Run run;
-        EXPECT_TRUE(p.waitForStarted(5000));
-        QElapsedTimer t;
-        t.start();
-        QByteArray err;
-        while (t.elapsed() < kRunMs)
-        {
-            if (p.waitForFinished(50))
-            {
-                run.finished = true;
-                break;
-            }
-            err += p.readAllStandardError();
-            if (!waitFor.isEmpty() && QString::fromUtf8(err).contains(waitFor))
-                break;
-        }
-        if (!run.finished)
-        {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-        else
-            run.exitCode = p.exitCode();
-        err += p.readAllStandardError();
-        run.stdErr = QString::fromUtf8(err);
-        return run;
+        return RunProgram(kProgram, {link}, Environment(), waitFor, kRunMs);
     }
 
     QString Opened() const { return QString::fromUtf8(ReadFile(m_Opened)); }

@@ -3,13 +3,17 @@
 // newer stamp) and from "-link LINK" on its command line. Every link it takes is appended
 // to the record file as one line: "shm LINK" or "arg LINK".
 //
-// vlclient-stub [--record FILE] [--max-seconds N] [--poll-ms N] [--no-ack] [-link LINK]
+// vlclient-stub [--record FILE] [--times FILE] [--max-seconds N] [--poll-ms N] [--no-ack] [-link LINK]
 //   --record      file to append to (default: $VLCLIENT_STUB_RECORD; the redirector starts
 //                 the client with "-link" only, so tests pass the file through the environment)
+//   --times       file to append "start NS" (on entry) and "ack NS" (after each acknowledgement)
+//                 to, NS being the wall clock in nanoseconds like `date +%s%N` (default:
+//                 $VLCLIENT_STUB_TIMES); for timing the handoff from outside
 //   --max-seconds how long to serve the segment; 0 = until SIGINT/SIGTERM. Default: 0, or
 //                 with -link alone: record and exit at once.
 //   --no-ack      take links without acknowledging them (a client that is too slow)
-// Prints "ready" on standard output once it holds the segment.
+// Prints "ready" on standard output once it holds the segment. The segment's key files lie in
+// the user's private folder (see VLQtSharedMem.h), as for the redirector.
 
 #include "VLQtSharedMem.h"
 
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -57,10 +62,28 @@ int Usage()
                  "usage: vlclient-stub [--record FILE] [--max-seconds N] [--poll-ms N] [--no-ack] [-link LINK]\n");
     return 2;
 }
+
+void RecordTime(const QByteArray& file, const char* what)
+{
+    if (file.isEmpty())
+        return;
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (FILE* out = std::fopen(file.constData(), "a"))
+    {
+        std::fprintf(out, "%s %lld\n", what, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::fclose(out);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QByteArray timesFile = qgetenv("VLCLIENT_STUB_TIMES");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--times") == 0)
+            timesFile = argv[i + 1];
+    RecordTime(timesFile, "start");
     QCoreApplication app(argc, argv);
     QByteArray recordFile = qgetenv("VLCLIENT_STUB_RECORD");
     int maxSeconds = -1;
@@ -74,6 +97,8 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(arg, "--record") == 0 && hasValue)
             recordFile = argv[++i];
+        else if (std::strcmp(arg, "--times") == 0 && hasValue)
+            ++i;
         else if (std::strcmp(arg, "--max-seconds") == 0 && hasValue)
             maxSeconds = std::atoi(argv[++i]);
         else if (std::strcmp(arg, "--poll-ms") == 0 && hasValue)
@@ -126,8 +151,8 @@ int main(int argc, char** argv)
             // An acknowledgement stamped in the link's own millisecond reads as no change to
             // the redirector; let the clock move on first.
             QThread::msleep(2);
-            if (acknowledge)
-                segment.WriteMem(QStringLiteral("taken"));
+            if (acknowledge && segment.WriteMem(QStringLiteral("taken")))
+                RecordTime(timesFile, "ack");
         }
         QThread::msleep(static_cast<unsigned long>(pollMs));
     }
