@@ -306,7 +306,10 @@ bool CVLURLRedirectorApp::HandleGetWebURL(const CVLString& link, CVLString& addr
         return sent && received != nullptr;
     };
 
-    if (!backend.Initialize(true) || !backend.Connect(server, static_cast<unsigned>(port), CVLString()))
+    if (!backend.Initialize(true))
+        return fail();
+    backend.SetTotalTimeLimitMs(m_ResolutionTimeLimitMs);
+    if (!backend.Connect(server, static_cast<unsigned>(port), CVLString()))
         return fail();
 
     connect.SetClientType(kClientTypeURLRedirector);

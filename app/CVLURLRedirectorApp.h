@@ -64,10 +64,15 @@ public:
     QString GetSharedMemKey() const { return m_SharedMem.GetKey(); }
     // How long the server may stay silent in the web route; 0 keeps the connection's default.
     void SetServerTimeoutSeconds(unsigned seconds) { m_ServerTimeoutSeconds = seconds; }
+    // However the server behaves, one web-address look-up ends within this time (120 s).
+    static const unsigned kResolutionTimeLimitMs = 120000;
+    // Replaces that bound; 0 restores it.
+    void SetResolutionTimeLimitMs(unsigned ms) { m_ResolutionTimeLimitMs = ms ? ms : kResolutionTimeLimitMs; }
 
 protected:
     CVLQtSharedMem m_SharedMem;
     CVLString m_Link;
     CVLRUserPrefs m_Prefs;
     unsigned m_ServerTimeoutSeconds = 0;
+    unsigned m_ResolutionTimeLimitMs = kResolutionTimeLimitMs;
 };

@@ -28,29 +28,6 @@ long long MsUntil(Clock::time_point deadline)
     return left < 0 ? 0 : left;
 }
 
-Clock::time_point DeadlineAfterMs(unsigned ms)
-{
-    return Clock::now() + std::chrono::milliseconds(ms);
-}
-
-// Waits for events with the time left until deadline, in slices so that a signal or a
-// clock jump never stretches the wait; returns the revents (0 on timeout).
-short PollUntil(int fd, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        long long left = MsUntil(deadline);
-        pollfd p{fd, events, 0};
-        int slice = left > 1000 ? 1000 : static_cast<int>(left);
-        int rc = ::poll(&p, 1, slice);
-        if (rc > 0)
-            return p.revents;
-        if (rc < 0 && errno != EINTR)
-            return POLLERR;
-        if (left == 0)
-            return 0;
-    }
-}
-
 void SetCommonOptions(int fd)
 {
     int one = 1;
@@ -63,6 +40,36 @@ void SetCommonOptions(int fd)
 } // namespace
 
 CVLSocket::CVLSocket() = default;
+
+int CVLSocket::PollUntil(pollfd* fds, unsigned count, Clock::time_point deadline)
+{
+    // In slices, so that a signal or a clock jump never stretches the wait and the wait hook
+    // is asked often enough.
+    const long long sliceMs = m_pWaitHook ? kWaitHookIntervalMs : 1000;
+    for (;;) {
+        if (!KeepWaiting())
+            return -1;
+        long long left = MsUntil(deadline);
+        int slice = static_cast<int>(left > sliceMs ? sliceMs : left);
+        int rc = ::poll(fds, count, slice);
+        if (rc > 0)
+            return rc;
+        if (rc < 0 && errno != EINTR) {
+            for (unsigned i = 0; i < count; ++i)
+                fds[i].revents = POLLERR;
+            return static_cast<int>(count);
+        }
+        if (left == 0)
+            return 0;
+    }
+}
+
+short CVLSocket::PollUntil(short events, Clock::time_point deadline)
+{
+    pollfd p{m_Socket, events, 0};
+    int rc = PollUntil(&p, 1, deadline);
+    return rc > 0 ? p.revents : static_cast<short>(rc);
+}
 
 CVLSocket::~CVLSocket()
 {
@@ -143,7 +150,8 @@ bool CVLSocket::WaitForConnection(unsigned timeoutMs)
 {
     if (m_Socket < 0)
         return false;
-    return (PollUntil(m_Socket, POLLIN, DeadlineAfterMs(timeoutMs)) & POLLIN) != 0;
+    short ev = PollUntil(POLLIN, DeadlineAfterMs(timeoutMs));
+    return ev > 0 && (ev & POLLIN) != 0;
 }
 
 bool CVLSocket::Accept(CVLSocketInd& other)
@@ -199,10 +207,10 @@ bool CVLSocket::ConnectAddress(const void* address, unsigned addressLength)
     } while (rc != 0 && errno == EINTR);
     bool ok = (rc == 0);
     if (!ok && (errno == EINPROGRESS || errno == EALREADY)) {
-        short ev = PollUntil(m_Socket, POLLOUT, DeadlineAfterMs(m_ConnectTimeoutMs));
-        if (ev == 0) {
+        short ev = PollUntil(POLLOUT, DeadlineAfterMs(m_ConnectTimeoutMs));
+        if (ev <= 0) {
             errno = ETIMEDOUT;
-            SetError(socketErrorTimeout, "Connect(): ");
+            SetWaitEndError("Connect(): ");
         } else {
             int err = 0;
             socklen_t len = sizeof err;
@@ -322,11 +330,10 @@ int CVLSocket::Send(const void* data, unsigned count, int flags)
             SetError(socketErrorOS, "Send(): ");
             return -1;
         }
-        if (MsUntil(deadline) == 0) {
-            SetError(socketErrorTimeout, "Send(): ");
+        if (MsUntil(deadline) == 0 || PollUntil(POLLOUT, deadline) < 0) {
+            SetWaitEndError("Send(): ");
             return static_cast<int>(sent);
         }
-        PollUntil(m_Socket, POLLOUT, deadline);
     }
     SetLastActivity(socketActionSend);
     return static_cast<int>(sent);
@@ -361,11 +368,10 @@ int CVLSocket::ReceiveMs(void* data, unsigned count, int flags, unsigned timeout
             SetError(socketErrorOS, "Receive(): ");
             return -1;
         }
-        if (MsUntil(deadline) == 0) {
-            SetError(socketErrorTimeout, "Receive(): ");
+        if (MsUntil(deadline) == 0 || PollUntil(POLLIN, deadline) < 0) {
+            SetWaitEndError("Receive(): ");
             break;
         }
-        PollUntil(m_Socket, POLLIN, deadline);
     }
     return static_cast<int>(got);
 }
@@ -406,7 +412,7 @@ bool CVLSocket::WaitReadable(unsigned timeoutMs)
 {
     if (m_Socket < 0)
         return false;
-    return PollUntil(m_Socket, POLLIN, DeadlineAfterMs(timeoutMs)) != 0;
+    return PollUntil(POLLIN, DeadlineAfterMs(timeoutMs)) > 0;
 }
 
 bool CVLSocket::SetBlockingMode(bool blocking)

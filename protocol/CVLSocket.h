@@ -2,6 +2,8 @@
 
 #include "CVLSocketInd.h"
 
+struct pollfd;
+
 // The TCP side of CVLSocketInd: name resolution, IPv4 and IPv6 connections, non-blocking
 // sends and receives bounded by deadlines, and the server-side Create/Bind/Listen/Accept.
 // The descriptor is closed by Close and by the destructor.
@@ -58,6 +60,11 @@ protected:
     int PeekAvailable(void* data, unsigned count) override;
     bool WaitReadable(unsigned timeoutMs) override;
     bool CreateForFamily(int family);
+    // Waits for events on fds until the deadline, asking the wait hook between slices:
+    // the number of ready descriptors, 0 on timeout, -1 when the wait was given up.
+    int PollUntil(struct pollfd* fds, unsigned count, std::chrono::steady_clock::time_point deadline);
+    // The same for this socket's descriptor: its revents, 0 or -1.
+    short PollUntil(short events, std::chrono::steady_clock::time_point deadline);
     bool ConnectAddress(const void* address, unsigned addressLength);
 
     int m_Socket = -1;

@@ -275,6 +275,51 @@ TEST_F(WebRouteTest, ServerThatNeverAnswersEndsAtTheTimeout)
     EXPECT_TRUE(address.GetLength() == 0);
 }
 
+TEST_F(WebRouteTest, HostileServersEndAtTheBoundWithTheTimeoutBox)
+{
+    // In this process, where the bound can be made short; each server keeps within the
+    // inactivity deadline, so only the bound (or the frame limit) ends the look-up.
+    struct Case
+    {
+        const char* name;
+        QStringList mode;
+        const char* boxText;
+        int minMs;
+        int maxMs;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"answer trickled",            {QStringLiteral("--trickle-ms"), QStringLiteral("100")},
+         "The request to the server returned a failure. Receive(): Timeout.", 1400, 6000},
+        {"interim responses flooding", {QStringLiteral("--interim-every-ms"), QStringLiteral("20")},
+         "The request to the server returned a failure. Receive(): Timeout.", 1400, 6000},
+        {"oversized answer announced", {QStringLiteral("--oversize")},
+         "The request to the server returned a failure. Tail/Checksum Error.", 0, 1000},
+    };
+    // clang-format on
+    auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
+    app.ReloadPrefs();
+    app.SetResolutionTimeLimitMs(1500);
+    for (const Case& c : cases)
+    {
+        const QString port = StartServer(QStringList{QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5")} + c.mode);
+        SeenBox box;
+        AnswerBox(box, QMessageBox::Ok);
+        QElapsedTimer t;
+        t.start();
+        CVLString address;
+        EXPECT_FALSE(app.HandleGetWebURL(CVLString(("vlstudio://127.0.0.1:" + port + "//P/dfct?recordID=1").toUtf8().constData()),
+                                         address)) << c.name;
+        const qint64 elapsed = t.elapsed();
+        EXPECT_GE(elapsed, c.minMs) << c.name;
+        EXPECT_LT(elapsed, c.maxMs) << c.name;
+        EXPECT_TRUE(box.shown) << c.name;
+        EXPECT_EQ(box.text.toStdString(), c.boxText) << c.name;
+        EXPECT_EQ(address.GetLength(), 0u) << c.name;
+    }
+    app.SetResolutionTimeLimitMs(0);
+}
+
 class NativeRouteTest : public EndToEndTest
 {
 protected:
