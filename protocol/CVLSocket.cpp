@@ -13,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 #ifndef MSG_NOSIGNAL
 #define MSG_NOSIGNAL 0 // macOS: SO_NOSIGPIPE on the socket does the same
@@ -241,6 +242,83 @@ bool CVLSocket::Connect(const void* address, unsigned addressLength)
     return false;
 }
 
+namespace {
+
+// RFC 8305 order: the first address the resolver gave, then the families take turns.
+std::vector<const addrinfo*> RacingOrder(const addrinfo* res)
+{
+    std::vector<const addrinfo*> first, other;
+    int firstFamily = 0;
+    for (const addrinfo* ai = res; ai; ai = ai->ai_next) {
+        if (ai->ai_family != AF_INET && ai->ai_family != AF_INET6)
+            continue;
+        if (!firstFamily)
+            firstFamily = ai->ai_family;
+        (ai->ai_family == firstFamily ? first : other).push_back(ai);
+    }
+    std::vector<const addrinfo*> order;
+    for (size_t i = 0; i < first.size() || i < other.size(); ++i) {
+        if (i < first.size())
+            order.push_back(first[i]);
+        if (i < other.size())
+            order.push_back(other[i]);
+    }
+    return order;
+}
+
+// One address being tried.
+struct ConnectAttempt
+{
+    int fd;
+    size_t index; // in the racing order
+    Clock::time_point deadline;
+};
+
+// Why an address failed: the code and text the socket would record for it.
+struct ConnectFailure
+{
+    bool failed = false;
+    socketErrors code = socketErrorNone;
+    CVLString text;
+};
+
+} // namespace
+
+int CVLSocket::StartConnecting(const void* address, unsigned addressLength, int family, bool& connected)
+{
+    connected = false;
+    if (!CreateForFamily(family))
+        return -1;
+    int fd = m_Socket;
+    m_Socket = -1;
+    // Bound to port 0 on the any-address, as the connection's local end.
+    if (family == AF_INET) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    } else {
+        sockaddr_in6 local{};
+        local.sin6_family = AF_INET6;
+        local.sin6_addr = in6addr_any;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+    int rc;
+    do {
+        rc = ::connect(fd, static_cast<const sockaddr*>(address), addressLength);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) {
+        connected = true;
+    } else if (errno != EINPROGRESS && errno != EALREADY) {
+        int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
 bool CVLSocket::ConnectToServer(const CVLString& host, unsigned port)
 {
     if (m_Socket >= 0) {
@@ -263,37 +341,123 @@ bool CVLSocket::ConnectToServer(const CVLString& host, unsigned port)
         }
         return false;
     }
-    bool connected = false;
-    for (addrinfo* ai = res; ai && !connected; ai = ai->ai_next) {
-        if (ai->ai_family != AF_INET && ai->ai_family != AF_INET6)
+
+    // The addresses race: each gets the connect timeout from its own start; the next starts
+    // when the previous has not connected within kConnectAttemptDelayMs, or at once when it
+    // failed. The first to connect wins and the others are closed. When all fail, the first
+    // address's failure is the one recorded, as if they had been tried one after the other.
+    const std::vector<const addrinfo*> order = RacingOrder(res);
+    std::vector<ConnectFailure> failures(order.size());
+    std::vector<ConnectAttempt> running;
+    auto noteFailure = [&](size_t index, socketErrors code, const char* prefix) {
+        ConnectFailure& f = failures[index];
+        f.failed = true;
+        f.code = code;
+        CVLString text;
+        GetSocketErrorTextForCode(code, text);
+        f.text = prefix;
+        f.text += text;
+    };
+    size_t next = 0;
+    auto nextStart = Clock::now();
+    int winner = -1;
+    bool givenUp = false;
+    while (winner < 0 && !givenUp) {
+        if (next < order.size() && (running.empty() || Clock::now() >= nextStart)) {
+            const addrinfo* ai = order[next];
+            bool connected = false;
+            const bool hadError = HasError();
+            int fd = StartConnecting(ai->ai_addr, static_cast<unsigned>(ai->ai_addrlen), ai->ai_family, connected);
+            if (fd < 0) {
+                if (!hadError && HasError()) {
+                    // socket() itself failed: its text as CreateForFamily recorded it.
+                    failures[next].failed = true;
+                    failures[next].code = m_ErrorCode;
+                    failures[next].text = m_ErrorText;
+                    ClearError();
+                } else {
+                    noteFailure(next, socketErrorOS, "Connect(): ");
+                }
+                nextStart = Clock::now(); // a failure at once moves on at once
+            } else if (connected) {
+                winner = fd;
+            } else {
+                running.push_back(ConnectAttempt{fd, next, DeadlineAfterMs(m_ConnectTimeoutMs)});
+                nextStart = Clock::now() + std::chrono::milliseconds(kConnectAttemptDelayMs);
+            }
+            ++next;
             continue;
-        if (!CreateForFamily(ai->ai_family))
-            continue;
-        // Bound to port 0 on the any-address, as the connection's local end.
-        if (ai->ai_family == AF_INET) {
-            sockaddr_in local{};
-            local.sin_family = AF_INET;
-            local.sin_addr.s_addr = htonl(INADDR_ANY);
-            ::bind(m_Socket, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        } else {
-            sockaddr_in6 local{};
-            local.sin6_family = AF_INET6;
-            local.sin6_addr = in6addr_any;
-            ::bind(m_Socket, reinterpret_cast<sockaddr*>(&local), sizeof local);
         }
-        if (Connect(ai->ai_addr, static_cast<unsigned>(ai->ai_addrlen))) {
-            connected = true;
-        } else {
-            ::close(m_Socket);
-            m_Socket = -1;
+        if (running.empty())
+            break; // every address failed
+
+        auto waitUntil = running.front().deadline;
+        for (const ConnectAttempt& a : running)
+            waitUntil = a.deadline < waitUntil ? a.deadline : waitUntil;
+        if (next < order.size() && nextStart < waitUntil)
+            waitUntil = nextStart;
+        std::vector<pollfd> fds;
+        for (const ConnectAttempt& a : running)
+            fds.push_back(pollfd{a.fd, POLLOUT, 0});
+        int ready = PollUntil(fds.data(), static_cast<unsigned>(fds.size()), waitUntil);
+        if (ready < 0) {
+            givenUp = true;
+            break;
         }
+        std::vector<ConnectAttempt> still;
+        for (size_t i = 0; i < running.size(); ++i) {
+            const ConnectAttempt& a = running[i];
+            if (winner < 0 && fds[i].revents) {
+                int err = 0;
+                socklen_t len = sizeof err;
+                ::getsockopt(a.fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                if (err == 0 || err == EISCONN) {
+                    winner = a.fd;
+                    continue;
+                }
+                errno = err;
+                noteFailure(a.index, socketErrorOS, "Connect(): ");
+                ::close(a.fd);
+                nextStart = Clock::now();
+                continue;
+            }
+            if (winner < 0 && Clock::now() >= a.deadline) {
+                noteFailure(a.index, socketErrorTimeout, "Connect(): ");
+                ::close(a.fd);
+                continue;
+            }
+            still.push_back(a);
+        }
+        running.swap(still);
+    }
+    for (const ConnectAttempt& a : running) {
+        if (a.fd != winner)
+            ::close(a.fd);
     }
     ::freeaddrinfo(res);
-    if (connected) {
+
+    if (winner >= 0) {
+        // The wait was ours; the connection goes on in the mode a new socket has.
+        ::fcntl(winner, F_SETFL, ::fcntl(winner, F_GETFL, 0) & ~O_NONBLOCK);
+        m_Socket = winner;
+        m_Flags |= kFlagConnected;
         // An earlier address that failed must not leave its error behind.
         ClearError();
+        SetLastActivity(socketActionCreated);
+        return true;
     }
-    return connected;
+    m_Flags &= ~(kFlagEncrypted | kFlagConnected);
+    if (givenUp) {
+        SetWaitEndError("Connect(): ");
+        return false;
+    }
+    for (const ConnectFailure& f : failures) {
+        if (f.failed) {
+            SetErrorWithText(f.code, f.text);
+            break;
+        }
+    }
+    return false;
 }
 
 void CVLSocket::Close()

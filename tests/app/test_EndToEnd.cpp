@@ -15,6 +15,13 @@
 #include <QThread>
 
 #include <memory>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -82,6 +89,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("VLCLIENT_STUB_RECORD"), m_Record);
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        env.insert(m_ExtraEnvironment);
         return env;
     }
 
@@ -154,6 +162,30 @@ protected:
 
     QString Opened() const { return QString::fromUtf8(ReadFile(m_Opened)); }
 
+    // Names resolved from a hosts file of the test's own, for the programs it starts.
+    // False when the resolver wrapper is not installed.
+    bool UseHostsFile(const QString& lines)
+    {
+        const QString library = QStringLiteral("libnss_wrapper.so");
+        bool found = false;
+        for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib", "/usr/lib64"})
+            found = found || QFileInfo::exists(QString::fromLatin1(dir) + QLatin1Char('/') + library);
+        if (!found)
+            return false;
+        const QString hosts = QString::fromStdString(Home()) + QStringLiteral("/hosts");
+        QFile file(hosts);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(lines.toUtf8());
+        file.close();
+        m_ExtraEnvironment.insert(QStringLiteral("LD_PRELOAD"), library);
+        m_ExtraEnvironment.insert(QStringLiteral("NSS_WRAPPER_HOSTS"), hosts);
+        // The sanitizer runtime would insist on being loaded first.
+        m_ExtraEnvironment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
+        return true;
+    }
+
+    QProcessEnvironment m_ExtraEnvironment;
     QString m_Bin;
     QString m_Opened;
     QString m_Record;
@@ -318,6 +350,85 @@ TEST_F(WebRouteTest, HostileServersEndAtTheBoundWithTheTimeoutBox)
         EXPECT_EQ(address.GetLength(), 0u) << c.name;
     }
     app.SetResolutionTimeLimitMs(0);
+}
+
+namespace
+{
+// A loopback address where connections are never answered: a listener whose backlog is full
+// drops every further connection request without a word, as a dead network path does.
+class DeadAddress
+{
+public:
+    // False when the address or port cannot be taken here.
+    bool Open(const char* address, unsigned short port)
+    {
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        a.sin6_port = htons(port);
+        if (::inet_pton(AF_INET6, address, &a.sin6_addr) != 1)
+            return false;
+        m_Listener = ::socket(AF_INET6, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(m_Listener, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+        if (m_Listener < 0 || ::bind(m_Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(m_Listener, 0) != 0)
+            return false;
+        // Fill the backlog until a connection request stays unanswered.
+        for (int i = 0; i < 16; ++i)
+        {
+            int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            m_Fillers.push_back(fd);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 200) == 0)
+                return true;
+        }
+        return false;
+    }
+    ~DeadAddress()
+    {
+        for (int fd : m_Fillers)
+            ::close(fd);
+        if (m_Listener >= 0)
+            ::close(m_Listener);
+    }
+
+private:
+    int m_Listener = -1;
+    std::vector<int> m_Fillers;
+};
+} // namespace
+
+TEST_F(WebRouteTest, DeadFirstAddressCostsAQuarterSecondNotTheConnectTimeout)
+{
+    // The name's first address (IPv6) drops connection requests; its IPv4 address serves.
+    QByteArray line;
+    StartHelper(kServerStub, {QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--project"),
+                              QStringLiteral("P=https://alm.example/web,5"), QStringLiteral("--max-seconds"),
+                              QStringLiteral("60")},
+                line);
+    ASSERT_TRUE(line.startsWith("port ")) << line.constData();
+    const unsigned short port = static_cast<unsigned short>(line.mid(5).toUInt());
+    DeadAddress dead;
+    if (!dead.Open("::1", port))
+        GTEST_SKIP() << "no IPv6 loopback (or its port is taken) here";
+    if (!UseHostsFile(QStringLiteral("::1 deadfirst.test\n127.0.0.1 deadfirst.test\n::1 nobody.test\n127.0.0.1 nobody.test\n")))
+        GTEST_SKIP() << "libnss-wrapper is not installed";
+    QElapsedTimer t;
+    t.start();
+    const Run run = RunRedirector(QStringLiteral("vlstudio://deadfirst.test:%1//P/dfct?recordID=4").arg(port));
+    const qint64 elapsed = t.elapsed();
+    EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Opened(), QStringLiteral("https://alm.example/web/5/issues/4/\n")) << run.stdErr.toStdString();
+    // One address after the other would have waited the whole connect timeout (5 s) first.
+    EXPECT_LT(elapsed, 4000);
+
+    // When every address fails, the box tells the first address's failure, as before.
+    const QString wanted = QStringLiteral("Could not connect to host. Connect(): ") + QString::fromLocal8Bit(strerror(ECONNREFUSED));
+    const Run refused = RunRedirector(QStringLiteral("vlstudio://nobody.test:1//P/dfct?recordID=4"), wanted);
+    EXPECT_TRUE(refused.stdErr.contains(wanted)) << refused.stdErr.toStdString();
+    EXPECT_FALSE(refused.finished);
 }
 
 class NativeRouteTest : public EndToEndTest
