@@ -13,7 +13,13 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <QTimer>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -350,6 +356,122 @@ TEST_F(WebRouteTest, HostileServersEndAtTheBoundWithTheTimeoutBox)
         EXPECT_EQ(address.GetLength(), 0u) << c.name;
     }
     app.SetResolutionTimeLimitMs(0);
+}
+
+namespace
+{
+// The wait window while it shows (at most one exists), else null.
+QDialog* WaitWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+    {
+        QDialog* d = qobject_cast<QDialog*>(w);
+        if (d && d->isVisible() && d->accessibleName().startsWith(QStringLiteral("Contacting ")))
+            return d;
+    }
+    return nullptr;
+}
+} // namespace
+
+TEST_F(WebRouteTest, SlowServerShowsAWaitWindowThatCancelsSilently)
+{
+    // In this process, where the window can be found and answered.
+    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Slow=https://alm.example/web,5"),
+                                      QStringLiteral("--delay-ms"), QStringLiteral("60000")});
+    auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
+    app.ReloadPrefs();
+    struct Case
+    {
+        const char* name;
+        std::function<void(QDialog*)> cancel;
+    };
+    const Case cases[] = {
+        {"Cancel button",
+         [](QDialog* w)
+         {
+             auto* buttons = w->findChild<QDialogButtonBox*>();
+             ASSERT_NE(buttons, nullptr);
+             buttons->button(QDialogButtonBox::Cancel)->click();
+         }},
+        {"Escape",
+         [](QDialog* w)
+         {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(w, &press);
+         }},
+        {"window closed", [](QDialog* w) { w->close(); }},
+    };
+    for (const Case& c : cases)
+    {
+        QElapsedTimer t;
+        t.start();
+        qint64 shownAt = -1;
+        qint64 cancelledAt = -1;
+        QString title, text;
+        // Runs from the events the waiting connection lets through.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&]()
+                         {
+                             QDialog* w = WaitWindow();
+                             if (!w || cancelledAt >= 0)
+                                 return;
+                             if (shownAt < 0)
+                                 shownAt = t.elapsed();
+                             if (t.elapsed() - shownAt < 200)
+                                 return; // it stays while the server is silent
+                             title = w->windowTitle();
+                             text = w->accessibleName();
+                             cancelledAt = t.elapsed();
+                             c.cancel(w);
+                         });
+        watch.start(10);
+        CVLString address;
+        const bool resolved = app.HandleGetWebURL(
+            CVLString(("vlstudio://127.0.0.1:" + port + "//Slow/dfct?recordID=1").toUtf8().constData()), address);
+        const qint64 endedAt = t.elapsed();
+        watch.stop();
+        EXPECT_FALSE(resolved) << c.name;
+        EXPECT_EQ(address.GetLength(), 0u) << c.name;
+        EXPECT_GE(shownAt, 450) << c.name;
+        EXPECT_LT(shownAt, 1500) << c.name;
+        EXPECT_EQ(title, QStringLiteral("Corvane ALM URL Redirector")) << c.name;
+        EXPECT_EQ(text, QStringLiteral("Contacting 127.0.0.1…")) << c.name;
+        ASSERT_GE(cancelledAt, 0) << c.name;
+        EXPECT_LT(endedAt - cancelledAt, 100) << c.name;
+        EXPECT_EQ(WaitWindow(), nullptr) << c.name;
+        // No error box: the fixture fails the test for any window it did not expect.
+    }
+}
+
+TEST_F(WebRouteTest, QuickAnswerShowsNoWindowAndSlowOneClosesItsWindow)
+{
+    struct Case
+    {
+        const char* name;
+        const char* delayMs;
+        bool windowExpected;
+    };
+    const Case cases[] = {{"quick", "0", false}, {"slow", "900", true}};
+    auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
+    app.ReloadPrefs();
+    for (const Case& c : cases)
+    {
+        const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5"),
+                                          QStringLiteral("--delay-ms"), QString::fromLatin1(c.delayMs)});
+        bool seen = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&]() { seen = seen || WaitWindow() != nullptr; });
+        watch.start(10);
+        CVLString address;
+        EXPECT_TRUE(app.HandleGetWebURL(
+            CVLString(("vlstudio://127.0.0.1:" + port + "//P/dfct?recordID=1").toUtf8().constData()), address))
+            << c.name;
+        watch.stop();
+        EXPECT_EQ(StdStr(address), "https://alm.example/web/5/issues/1/") << c.name;
+        EXPECT_EQ(seen, c.windowExpected) << c.name;
+        EXPECT_EQ(WaitWindow(), nullptr) << c.name << ": the window goes with the answer";
+    }
 }
 
 namespace
