@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QApplication>
 #include <QDialog>
@@ -472,6 +473,69 @@ TEST_F(WebRouteTest, QuickAnswerShowsNoWindowAndSlowOneClosesItsWindow)
         EXPECT_EQ(seen, c.windowExpected) << c.name;
         EXPECT_EQ(WaitWindow(), nullptr) << c.name << ": the window goes with the answer";
     }
+}
+
+TEST_F(WebRouteTest, NeverAnsweringServerIsCancelledWithEscapeOnAnXDisplay)
+{
+    // The real program on a virtual X display, its window found and answered as a person would.
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    QByteArray display;
+    StartHelper(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")},
+                display);
+    ASSERT_FALSE(display.isEmpty());
+    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Silent=https://alm.example/web,5"),
+                                      QStringLiteral("--delay-ms"), QStringLiteral("600000")});
+    m_ExtraEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_ExtraEnvironment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display));
+
+    QProcess program;
+    program.setProcessEnvironment(Environment());
+    program.start(kProgram, {QStringLiteral("vlstudio://127.0.0.1:%1//Silent/dfct?recordID=1").arg(port)});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    QByteArray err;
+    QElapsedTimer t;
+    t.start();
+    while (!err.contains("Contacting 127.0.0.1") && t.elapsed() < kRunMs && program.state() == QProcess::Running)
+    {
+        program.waitForReadyRead(50);
+        err += program.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("Contacting 127.0.0.1…")) << err.constData();
+
+    QProcess press;
+    press.setProcessEnvironment(Environment());
+    press.start(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), QStringLiteral("Corvane ALM URL Redirector"), QStringLiteral("windowfocus"),
+                          QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(press.waitForFinished(10000));
+    EXPECT_EQ(press.exitCode(), 0) << press.readAllStandardError().constData();
+    t.restart();
+    EXPECT_TRUE(program.waitForFinished(kRunMs)) << "Escape did not end the run";
+    // Process teardown included; the cancel itself is measured in-process.
+    EXPECT_LT(t.elapsed(), 2000);
+    err += program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(Opened().isEmpty());
+    EXPECT_FALSE(err.contains("server returned a failure")) << "no box after a cancel: " << err.constData();
+}
+
+TEST_F(WebRouteTest, OversizedAnswerIsRefusedAtOnce)
+{
+    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5"),
+                                      QStringLiteral("--oversize")});
+    const QString wanted = QStringLiteral("The request to the server returned a failure. Tail/Checksum Error.");
+    QElapsedTimer t;
+    t.start();
+    const Run run = RunRedirector(QStringLiteral("vlstudio://127.0.0.1:%1//P/dfct?recordID=1").arg(port), wanted);
+    EXPECT_TRUE(run.stdErr.contains(wanted)) << run.stdErr.toStdString();
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_FALSE(run.stdErr.contains(QStringLiteral("Contacting"))) << "refused before the window was due";
+    EXPECT_TRUE(Opened().isEmpty());
 }
 
 namespace
