@@ -512,9 +512,9 @@ TEST_F(WebRouteTest, NeverAnsweringServerIsCancelledWithEscapeOnAnXDisplay)
                           QStringLiteral("--name"), QStringLiteral("Corvane ALM URL Redirector"), QStringLiteral("windowfocus"),
                           QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Escape")});
     ASSERT_TRUE(press.waitForFinished(10000));
-    EXPECT_EQ(press.exitCode(), 0) << press.readAllStandardError().constData();
+    // Its exit status is no witness: the window can vanish under its last request.
     t.restart();
-    EXPECT_TRUE(program.waitForFinished(kRunMs)) << "Escape did not end the run";
+    EXPECT_TRUE(program.waitForFinished(kRunMs)) << "Escape did not end the run: " << press.readAllStandardError().constData();
     // Process teardown included; the cancel itself is measured in-process.
     EXPECT_LT(t.elapsed(), 2000);
     err += program.readAllStandardError();
@@ -588,13 +588,11 @@ private:
 TEST_F(WebRouteTest, DeadFirstAddressCostsAQuarterSecondNotTheConnectTimeout)
 {
     // The name's first address (IPv6) drops connection requests; its IPv4 address serves.
-    QByteArray line;
-    StartHelper(kServerStub, {QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--project"),
-                              QStringLiteral("P=https://alm.example/web,5"), QStringLiteral("--max-seconds"),
-                              QStringLiteral("60")},
-                line);
-    ASSERT_TRUE(line.startsWith("port ")) << line.constData();
-    const unsigned short port = static_cast<unsigned short>(line.mid(5).toUInt());
+    const unsigned short port = static_cast<unsigned short>(
+        StartServer({QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--project"),
+                     QStringLiteral("P=https://alm.example/web,5")})
+            .toUInt());
+    ASSERT_NE(port, 0);
     DeadAddress dead;
     if (!dead.Open("::1", port))
         GTEST_SKIP() << "no IPv6 loopback (or its port is taken) here";

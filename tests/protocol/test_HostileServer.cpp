@@ -21,6 +21,7 @@
 #include "CVLRequestResponse.h"
 #include "CVLRequestStatusResponse.h"
 #include "CVLSocket.h"
+#include "LoopbackTestSupport.h"
 
 namespace {
 
@@ -36,44 +37,17 @@ std::string Str(const CVLString& s)
     return std::string(s.GetBufferPtr(), s.GetLength());
 }
 
-// The wire form of one frame whose body is the plain buffer of request.
-std::vector<unsigned char> FrameOf(CVLRequest& request)
-{
-    CVLReqBuffer* raw = nullptr;
-    request.ConvertRequestToBuffer(raw, true);
-    std::unique_ptr<CVLReqBuffer> buffer(raw);
-    const unsigned length = buffer->GetLength();
-    CVLSocketWrapperHeadStruct_tag head;
-    InitWrapperHeadStruct(head);
-    head.length = length;
-    head.checksum = buffer->GetChecksum();
-    CVLSocketWrapperTailStruct_tag tail;
-    InitWrapperTailStruct(tail);
-    tail.checksum = head.checksum;
-    std::vector<unsigned char> frame(CVLSocketInd::kHeadSize + length + CVLSocketInd::kTailSize);
-    CVLSocketInd::EncodeHead(head, frame.data());
-    memcpy(frame.data() + CVLSocketInd::kHeadSize, buffer->GetBufferPtr(), length);
-    CVLSocketInd::EncodeTail(tail, frame.data() + CVLSocketInd::kHeadSize + length);
-    return frame;
-}
-
 // A backend connected over 127.0.0.1 to a server end that a thread of the test plays.
 class HostileServerTest : public ::testing::Test
 {
 public: // the server behaviours of a case table reach these too
     void SetUp() override
     {
-        m_Listener = socket(AF_INET, SOCK_STREAM, 0);
+        unsigned port = 0;
+        m_Listener = ListenOnLoopback(port);
         ASSERT_GE(m_Listener, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(m_Listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ASSERT_EQ(listen(m_Listener, 4), 0);
-        socklen_t len = sizeof a;
-        getsockname(m_Listener, reinterpret_cast<sockaddr*>(&a), &len);
         ASSERT_TRUE(backend.Initialize(true));
-        ASSERT_TRUE(backend.Connect("127.0.0.1", ntohs(a.sin_port), CVLString()));
+        ASSERT_TRUE(backend.Connect("127.0.0.1", port, CVLString()));
         m_Server = accept(m_Listener, nullptr, nullptr);
         ASSERT_GE(m_Server, 0);
         // The connect exchange is not what these tests are about.
@@ -111,6 +85,18 @@ public: // the server behaviours of a case table reach these too
 
     void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+    // "Still working", again and again, until the test ends or the client goes away.
+    void SendInterimsEvery(int ms)
+    {
+        CVLRequestStatusResponse interim(461);
+        interim.SetFlags(interim.GetFlags() | CVLRequest::kFlagStatusResponse);
+        const Bytes frame = FrameOf(interim);
+        while (!m_Stop && Write(frame.data(), frame.size())) {
+            if (ms)
+                Pause(ms);
+        }
+    }
+
     // The web-address exchange as the redirector makes it; returns the backend's text.
     std::string Exchange(long long& elapsedMs, bool& ok)
     {
@@ -146,21 +132,14 @@ TEST_F(HostileServerTest, TricklingAndRepeatingServersEndAtTheTotalBound)
         {"answer trickled a byte at a time",
          [](HostileServerTest& t) {
              CVLRequestResponse answer(461);
-             const std::vector<unsigned char> frame = FrameOf(answer);
+             const Bytes frame = FrameOf(answer);
              for (size_t i = 0; i < frame.size() && !t.m_Stop; ++i) {
                  if (!t.Write(&frame[i], 1))
                      return;
                  t.Pause(50);
              }
          }},
-        {"interim status responses without end",
-         [](HostileServerTest& t) {
-             CVLRequestStatusResponse interim(461);
-             interim.SetFlags(interim.GetFlags() | CVLRequest::kFlagStatusResponse);
-             const std::vector<unsigned char> frame = FrameOf(interim);
-             while (!t.m_Stop && t.Write(frame.data(), frame.size()))
-                 t.Pause(50);
-         }},
+        {"interim status responses without end", [](HostileServerTest& t) { t.SendInterimsEvery(50); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,13 +165,7 @@ TEST_F(HostileServerTest, TricklingAndRepeatingServersEndAtTheTotalBound)
 TEST_F(HostileServerTest, EndlessInterimResponsesAreCappedPerRequest)
 {
     // Sent as fast as they go: the cap, not a deadline, ends the wait.
-    Serve([this] {
-        CVLRequestStatusResponse interim(461);
-        interim.SetFlags(interim.GetFlags() | CVLRequest::kFlagStatusResponse);
-        const std::vector<unsigned char> frame = FrameOf(interim);
-        while (!m_Stop && Write(frame.data(), frame.size())) {
-        }
-    });
+    Serve([this] { SendInterimsEvery(0); });
     struct Counter : IVLSocketProgress
     {
         void InterimResponse(CVLRequest&) override { ++seen; }
