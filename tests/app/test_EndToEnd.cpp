@@ -3,6 +3,7 @@
 // client, and a stand-in desktop opener (first on PATH) that records what it is asked to open.
 
 #include "AppTestSupport.h"
+#include "../DeadLoopbackAddress.h"
 
 #include "CVLURLRedirectorApp.h"
 
@@ -24,11 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <cstring>
 
 namespace
 {
@@ -538,53 +535,6 @@ TEST_F(WebRouteTest, OversizedAnswerIsRefusedAtOnce)
     EXPECT_TRUE(Opened().isEmpty());
 }
 
-namespace
-{
-// A loopback address where connections are never answered: a listener whose backlog is full
-// drops every further connection request without a word, as a dead network path does.
-class DeadAddress
-{
-public:
-    // False when the address or port cannot be taken here.
-    bool Open(const char* address, unsigned short port)
-    {
-        sockaddr_in6 a{};
-        a.sin6_family = AF_INET6;
-        a.sin6_port = htons(port);
-        if (::inet_pton(AF_INET6, address, &a.sin6_addr) != 1)
-            return false;
-        m_Listener = ::socket(AF_INET6, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(m_Listener, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-        if (m_Listener < 0 || ::bind(m_Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::listen(m_Listener, 0) != 0)
-            return false;
-        // Fill the backlog until a connection request stays unanswered.
-        for (int i = 0; i < 16; ++i)
-        {
-            int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            m_Fillers.push_back(fd);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, 200) == 0)
-                return true;
-        }
-        return false;
-    }
-    ~DeadAddress()
-    {
-        for (int fd : m_Fillers)
-            ::close(fd);
-        if (m_Listener >= 0)
-            ::close(m_Listener);
-    }
-
-private:
-    int m_Listener = -1;
-    std::vector<int> m_Fillers;
-};
-} // namespace
-
 TEST_F(WebRouteTest, DeadFirstAddressCostsAQuarterSecondNotTheConnectTimeout)
 {
     // The name's first address (IPv6) drops connection requests; its IPv4 address serves.
@@ -593,8 +543,8 @@ TEST_F(WebRouteTest, DeadFirstAddressCostsAQuarterSecondNotTheConnectTimeout)
                      QStringLiteral("P=https://alm.example/web,5")})
             .toUInt());
     ASSERT_NE(port, 0);
-    DeadAddress dead;
-    if (!dead.Open("::1", port))
+    DeadLoopbackAddress dead;
+    if (!dead.Open(port))
         GTEST_SKIP() << "no IPv6 loopback (or its port is taken) here";
     if (!UseHostsFile(QStringLiteral("::1 deadfirst.test\n127.0.0.1 deadfirst.test\n::1 nobody.test\n127.0.0.1 nobody.test\n")))
         GTEST_SKIP() << "libnss-wrapper is not installed";

@@ -10,16 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 #include "CVLSocket.h"
 #include "LoopbackTestSupport.h"
+#include "../DeadLoopbackAddress.h"
 
 namespace {
 
@@ -55,44 +53,6 @@ bool RunInChild(const std::string& hostsFile)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// An IPv6 loopback listener whose backlog is full: further connection requests get no answer.
-class DeadListener
-{
-public:
-    bool Open(unsigned port)
-    {
-        sockaddr_in6 a{};
-        a.sin6_family = AF_INET6;
-        a.sin6_addr = in6addr_loopback;
-        a.sin6_port = htons(static_cast<unsigned short>(port));
-        m_Fd = socket(AF_INET6, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(m_Fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-        if (m_Fd < 0 || bind(m_Fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_Fd, 0) != 0)
-            return false;
-        for (int i = 0; i < 16; ++i) {
-            int fd = socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            m_Fillers.push_back(fd);
-            connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-            pollfd p{fd, POLLOUT, 0};
-            if (poll(&p, 1, 200) == 0)
-                return true;
-        }
-        return false;
-    }
-    ~DeadListener()
-    {
-        for (int fd : m_Fillers)
-            close(fd);
-        if (m_Fd >= 0)
-            close(m_Fd);
-    }
-
-private:
-    int m_Fd = -1;
-    std::vector<int> m_Fillers;
-};
-
 long long ConnectMs(CVLSocket& socket, const char* name, unsigned port, bool& ok)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -120,7 +80,7 @@ TEST(SocketConnectRace, DeadOrRefusedFirstAddressAndAllFailing)
     unsigned port = 0;
     int live = ListenOnLoopback(port);
     ASSERT_GE(live, 0);
-    DeadListener dead;
+    DeadLoopbackAddress dead;
     if (!dead.Open(port))
         GTEST_SKIP() << "no IPv6 loopback (or its port is taken) here";
     unsigned refusedPort = 0;
