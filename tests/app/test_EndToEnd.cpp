@@ -167,9 +167,14 @@ protected:
     QString Opened() const { return QString::fromUtf8(ReadFile(m_Opened)); }
 
     // Names resolved from a hosts file of the test's own, for the programs it starts.
-    // False when the resolver wrapper is not installed.
+    // False when the resolver wrapper is not installed or cannot work in this build.
     bool UseHostsFile(const QString& lines)
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // The wrapper opens the C library with RTLD_DEEPBIND, which the sanitizer refuses.
+        (void)lines;
+        return false;
+#endif
         const QString library = QStringLiteral("libnss_wrapper.so");
         bool found = false;
         for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib", "/usr/lib64"})
@@ -547,7 +552,7 @@ TEST_F(WebRouteTest, DeadFirstAddressCostsAQuarterSecondNotTheConnectTimeout)
     if (!dead.Open(port))
         GTEST_SKIP() << "no IPv6 loopback (or its port is taken) here";
     if (!UseHostsFile(QStringLiteral("::1 deadfirst.test\n127.0.0.1 deadfirst.test\n::1 nobody.test\n127.0.0.1 nobody.test\n")))
-        GTEST_SKIP() << "libnss-wrapper is not installed";
+        GTEST_SKIP() << "libnss-wrapper is not installed or cannot run under the sanitizer";
     QElapsedTimer t;
     t.start();
     const Run run = RunRedirector(QStringLiteral("vlstudio://deadfirst.test:%1//P/dfct?recordID=4").arg(port));
