@@ -526,6 +526,44 @@ TEST_F(WebRouteTest, NeverAnsweringServerIsCancelledWithEscapeOnAnXDisplay)
     EXPECT_FALSE(err.contains("server returned a failure")) << "no box after a cancel: " << err.constData();
 }
 
+TEST_F(WebRouteTest, SlowAnswersInTheRealProgramAfterTheWaitWindow)
+{
+    // The window shows, goes with the answer, and what follows it behaves as without it: the
+    // browser opens, or the box stays until the user answers it.
+    struct Case
+    {
+        const char* name;
+        QStringList mode;
+        const char* boxText; // null: the browser opens
+    };
+    const Case cases[] = {
+        {"answer", {}, nullptr},
+        {"answer cut short", {QStringLiteral("--close-mid-frame")}, "The request to the server returned a failure. Tail/Checksum Error."},
+    };
+    for (const Case& c : cases)
+    {
+        QFile::remove(m_Opened);
+        const QString port = StartServer(QStringList{QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5"),
+                                                     QStringLiteral("--delay-ms"), QStringLiteral("900")} +
+                                         c.mode);
+        const QString link = QStringLiteral("vlstudio://127.0.0.1:%1//P/dfct?recordID=2").arg(port);
+        const Run run = RunRedirector(link, c.boxText ? QString::fromUtf8(c.boxText) : QString());
+        EXPECT_TRUE(run.stdErr.contains(QStringLiteral("Contacting 127.0.0.1…"))) << c.name << ": " << run.stdErr.toStdString();
+        if (c.boxText)
+        {
+            EXPECT_TRUE(run.stdErr.contains(QString::fromUtf8(c.boxText))) << c.name << ": " << run.stdErr.toStdString();
+            EXPECT_FALSE(run.finished) << c.name << ": the box waits for the user";
+            EXPECT_TRUE(Opened().isEmpty()) << c.name;
+        }
+        else
+        {
+            EXPECT_TRUE(run.finished) << c.name << ": " << run.stdErr.toStdString();
+            EXPECT_EQ(run.exitCode, 0) << c.name;
+            EXPECT_EQ(Opened(), QStringLiteral("https://alm.example/web/5/issues/2/\n")) << c.name;
+        }
+    }
+}
+
 TEST_F(WebRouteTest, OversizedAnswerIsRefusedAtOnce)
 {
     const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5"),
