@@ -65,7 +65,7 @@ public:
     // How long the server may stay silent in the web route; 0 keeps the connection's default.
     void SetServerTimeoutSeconds(unsigned seconds) { m_ServerTimeoutSeconds = seconds; }
     // However the server behaves, one web-address look-up ends within this time (120 s).
-    static const unsigned kResolutionTimeLimitMs = 120000;
+    static constexpr unsigned kResolutionTimeLimitMs = 120000;
     // Replaces that bound; 0 restores it.
     void SetResolutionTimeLimitMs(unsigned ms) { m_ResolutionTimeLimitMs = ms ? ms : kResolutionTimeLimitMs; }
 

@@ -23,7 +23,6 @@ public:
     bool event(QEvent* e) override;
 
     bool IsQuitTimerActive() const;
-    bool IsHandlingLink() const { return m_bHandling; }
 
 public slots:
     void slotHandleHLinkAndQuit();
