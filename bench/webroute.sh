@@ -39,13 +39,14 @@ export PATH=$WORK/bin:$PATH
 
 now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-# Starts a helper in the background and waits for its first line.
+# Starts a helper in the background and waits for its first line, which goes to $LINE (not
+# through a command substitution: its subshell would lose the helper's PID and leave it running).
 start() {
     local out=$WORK/helper.$RANDOM
     "$@" > "$out" 2>&1 &
     PIDS+=($!)
     for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.05; done
-    head -1 "$out"
+    LINE=$(head -1 "$out")
 }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 # Milliseconds (3 decimals) from start to the launcher's call, with the given environment.
@@ -60,12 +61,13 @@ time_app() {
     [ -s "$WORK/opened" ] && awk -v a="$t0" -v b="$(cat "$WORK/opened")" 'BEGIN {printf "%.3f\n", (b - a) / 1e6}'
 }
 
-PORT=$(start "$STUB" --bind 127.0.0.1 --port 0 --project abc=https://alm.example.com/cgi,42 | awk '{print $2}')
+start "$STUB" --bind 127.0.0.1 --port 0 --project abc=https://alm.example.com/cgi,42
+PORT=$(echo "$LINE" | awk '{print $2}')
 [ -n "$PORT" ] || { echo "webroute.sh: stand-in server did not start"; exit 1; }
 
 echo "== through a proxy delaying every chunk 100 ms each way ($RUNS runs, medians in ms)"
 PROXY=$(free_port)
-start python3 "$HELP" proxy "$PROXY" "$PORT" 100 > /dev/null
+start python3 "$HELP" proxy "$PROXY" "$PORT" 100
 : > "$WORK/direct.ms"; : > "$WORK/proxy.ms"
 for _ in $(seq "$RUNS"); do
     LINK="vlstudio://127.0.0.1:$PORT//abc/dfct?recordID=12"; time_app >> "$WORK/direct.ms"
@@ -79,10 +81,10 @@ echo "== name whose first address is dead ($RUNS runs, medians in ms)"
 if ! ldconfig -p | grep -q libnss_wrapper.so; then
     echo "libnss-wrapper is not installed (scripts/install-deps.sh)"; exit 0
 fi
-start python3 "$HELP" dead ::1 "$PORT" > /dev/null
+start python3 "$HELP" dead ::1 "$PORT"
 HTTP=$(free_port)
-start python3 "$HELP" http 127.0.0.1 "$HTTP" > /dev/null
-start python3 "$HELP" dead ::1 "$HTTP" > /dev/null
+start python3 "$HELP" http 127.0.0.1 "$HTTP"
+start python3 "$HELP" dead ::1 "$HTTP"
 printf '::1 deadfirst.test\n127.0.0.1 deadfirst.test\n' > "$WORK/hosts"
 NSS=(LD_PRELOAD=libnss_wrapper.so NSS_WRAPPER_HOSTS=$WORK/hosts)
 LINK="vlstudio://deadfirst.test:$PORT//abc/dfct?recordID=12"
