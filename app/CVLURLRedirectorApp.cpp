@@ -11,6 +11,7 @@
 #include "CVLRequestGetCGIURLResp.h"
 #include "CVLQtConfigDlg.h"
 #include "CVLQtMessageBox.h"
+#include "CVLQtServerWait.h"
 #include "MVLaunchServices.h"
 #include "VLFileSystem.h"
 #include "VLProductNames.h"
@@ -315,7 +316,8 @@ bool CVLURLRedirectorApp::HandleGetWebURL(const CVLString& link, CVLString& addr
     }
 
     // Declared in this order so that responses go first, then requests, then the backend,
-    // whose destruction disconnects politely.
+    // whose destruction disconnects politely, then the wait window the backend reports to.
+    CVLQtServerWait wait(server.ToQString());
     CVLBackendServer backend;
     if (m_ServerTimeoutSeconds != 0)
         backend.SetDefaultTimeout(m_ServerTimeoutSeconds);
@@ -324,8 +326,12 @@ bool CVLURLRedirectorApp::HandleGetWebURL(const CVLString& link, CVLString& addr
     std::unique_ptr<CVLRequestResponse> connectResponse;
     std::unique_ptr<CVLRequestResponse> urlResponse;
 
-    auto fail = [this, &backend]()
+    // A cancelled look-up ends silently: the user knows why.
+    auto fail = [this, &backend, &wait]()
     {
+        wait.Finish();
+        if (wait.WasCancelled())
+            return false;
         CVLString message;
         backend.GetErrorMsg(message);
         DisplayErrorToUser(message.ToQString());
@@ -340,7 +346,11 @@ bool CVLURLRedirectorApp::HandleGetWebURL(const CVLString& link, CVLString& addr
         return sent && received != nullptr;
     };
 
-    if (!backend.Initialize(true) || !backend.Connect(server, static_cast<unsigned>(port), CVLString()))
+    if (!backend.Initialize(true))
+        return fail();
+    backend.SetTotalTimeLimitMs(m_ResolutionTimeLimitMs);
+    backend.SetWaitHook(&wait);
+    if (!backend.Connect(server, static_cast<unsigned>(port), CVLString()))
         return fail();
 
     connect.SetClientType(kClientTypeURLRedirector);
@@ -352,6 +362,9 @@ bool CVLURLRedirectorApp::HandleGetWebURL(const CVLString& link, CVLString& addr
     getURL.SetProjectName(project);
     if (!send(getURL, urlResponse))
         return fail();
+    wait.Finish();
+    if (wait.WasCancelled())
+        return false;
 
     const auto* urlAnswer = dynamic_cast<const CVLRequestGetCGIURLResp*>(urlResponse.get());
     const CVLString baseAddress = urlAnswer != nullptr ? urlAnswer->GetCGIURL() : CVLString();

@@ -70,6 +70,10 @@ public:
     bool CloseSharedMem() { return m_SharedMem.Close(); }
     // How long the server may stay silent in the web route; 0 keeps the connection's default.
     void SetServerTimeoutSeconds(unsigned seconds) { m_ServerTimeoutSeconds = seconds; }
+    // However the server behaves, one web-address look-up ends within this time (120 s).
+    static constexpr unsigned kResolutionTimeLimitMs = 120000;
+    // Replaces that bound; 0 restores it.
+    void SetResolutionTimeLimitMs(unsigned ms) { m_ResolutionTimeLimitMs = ms ? ms : kResolutionTimeLimitMs; }
 
 protected:
     // The link is in the segment: waits until a client took it (a newer stamp) or the client
@@ -80,4 +84,5 @@ protected:
     CVLString m_Link;
     CVLRUserPrefs m_Prefs;
     unsigned m_ServerTimeoutSeconds = 0;
+    unsigned m_ResolutionTimeLimitMs = kResolutionTimeLimitMs;
 };

@@ -17,7 +17,9 @@ CVLURLRedirectorApp_Mac::~CVLURLRedirectorApp_Mac() = default;
 
 bool CVLURLRedirectorApp_Mac::event(QEvent* e)
 {
-    if (e && e->type() == QEvent::FileOpen)
+    // While a link is being handled (nested event loops run in its dialogs and waits) a
+    // further link is not taken: one link is handled per run.
+    if (e && e->type() == QEvent::FileOpen && !m_bHandling)
     {
         const QUrl url = static_cast<QFileOpenEvent*>(e)->url();
         if (url.isValid())
@@ -43,6 +45,10 @@ void CVLURLRedirectorApp_Mac::SetQuitTimeoutMS(int ms)
 
 void CVLURLRedirectorApp_Mac::slotHandleHLinkAndQuit()
 {
+    if (m_bHandling)
+        return; // the run in progress quits when it ends
+    m_bHandling = true;
     HandleHLink();
+    m_bHandling = false;
     quit();
 }

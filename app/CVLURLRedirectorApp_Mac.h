@@ -18,7 +18,8 @@ public:
     ~CVLURLRedirectorApp_Mac() override;
 
     // A FileOpen event with a valid URL stores the link, stops the quit timer and schedules
-    // the handling; every event then goes on to QApplication.
+    // the handling, unless a link is being handled already; every event then goes on to
+    // QApplication.
     bool event(QEvent* e) override;
 
     bool IsQuitTimerActive() const;
@@ -30,4 +31,5 @@ public slots:
 
 private:
     QTimer* m_pQuitTimer;
+    bool m_bHandling = false;
 };

@@ -32,7 +32,20 @@ bool CVLBackendServer::Initialize(bool flag)
     delete m_pSocket;
     m_pSocket = nullptr;
     m_pSocket = new CVLSocket();
+    m_pSocket->SetMaxBodyLength(kMaxResponseFrameBytes);
     return m_ErrorCode == 0;
+}
+
+void CVLBackendServer::SetTotalTimeLimitMs(unsigned ms)
+{
+    if (m_pSocket)
+        m_pSocket->SetTotalTimeLimitMs(ms);
+}
+
+void CVLBackendServer::SetWaitHook(IVLSocketWaitHook* hook)
+{
+    if (m_pSocket)
+        m_pSocket->SetWaitHook(hook);
 }
 
 void CVLBackendServer::ReplaceSocket(CVLSocket* socket)

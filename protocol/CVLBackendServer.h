@@ -4,6 +4,7 @@
 
 class CVLBuffer;
 class CVLSocket;
+class IVLSocketWaitHook;
 
 // The client connection to the ALM server over one CVLSocket, which it owns.
 //
@@ -41,6 +42,16 @@ public:
     void CopyEncryptionKeysFrom(const CVLBackendServer& other);
     // Null without a socket.
     const CVLBuffer* GetEncryptionKey() const;
+    // Bounds the whole conversation from now on: no exchange waits past ms milliseconds from
+    // now (the transport then reports "Timeout."). Applies to the socket Initialize made.
+    void SetTotalTimeLimitMs(unsigned ms);
+    // Asked while the connection waits on the server (not owned; null removes it); when it
+    // answers false the conversation is given up. Applies to the socket Initialize made.
+    void SetWaitHook(IVLSocketWaitHook* hook);
+    // A response frame announcing more than this is refused before it is read: far more than
+    // any answer this connection asks for, far less than the transport's general limit.
+    static constexpr unsigned kMaxResponseFrameBytes = 1024u * 1024u;
+
     // The owned socket, null before Initialize (for deadlines and diagnostics).
     CVLSocket* GetSocket() const { return m_pSocket; }
 

@@ -13,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 #ifndef MSG_NOSIGNAL
 #define MSG_NOSIGNAL 0 // macOS: SO_NOSIGPIPE on the socket does the same
@@ -28,29 +29,6 @@ long long MsUntil(Clock::time_point deadline)
     return left < 0 ? 0 : left;
 }
 
-Clock::time_point DeadlineAfterMs(unsigned ms)
-{
-    return Clock::now() + std::chrono::milliseconds(ms);
-}
-
-// Waits for events with the time left until deadline, in slices so that a signal or a
-// clock jump never stretches the wait; returns the revents (0 on timeout).
-short PollUntil(int fd, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        long long left = MsUntil(deadline);
-        pollfd p{fd, events, 0};
-        int slice = left > 1000 ? 1000 : static_cast<int>(left);
-        int rc = ::poll(&p, 1, slice);
-        if (rc > 0)
-            return p.revents;
-        if (rc < 0 && errno != EINTR)
-            return POLLERR;
-        if (left == 0)
-            return 0;
-    }
-}
-
 void SetCommonOptions(int fd)
 {
     int one = 1;
@@ -63,6 +41,36 @@ void SetCommonOptions(int fd)
 } // namespace
 
 CVLSocket::CVLSocket() = default;
+
+int CVLSocket::PollUntil(pollfd* fds, unsigned count, Clock::time_point deadline)
+{
+    // In slices, so that a signal or a clock jump never stretches the wait and the wait hook
+    // is asked often enough.
+    const long long sliceMs = m_pWaitHook ? kWaitHookIntervalMs : 1000;
+    for (;;) {
+        if (!KeepWaiting())
+            return -1;
+        long long left = MsUntil(deadline);
+        int slice = static_cast<int>(left > sliceMs ? sliceMs : left);
+        int rc = ::poll(fds, count, slice);
+        if (rc > 0)
+            return rc;
+        if (rc < 0 && errno != EINTR) {
+            for (unsigned i = 0; i < count; ++i)
+                fds[i].revents = POLLERR;
+            return static_cast<int>(count);
+        }
+        if (left == 0)
+            return 0;
+    }
+}
+
+short CVLSocket::PollUntil(short events, Clock::time_point deadline)
+{
+    pollfd p{m_Socket, events, 0};
+    int rc = PollUntil(&p, 1, deadline);
+    return rc > 0 ? p.revents : static_cast<short>(rc);
+}
 
 CVLSocket::~CVLSocket()
 {
@@ -143,7 +151,8 @@ bool CVLSocket::WaitForConnection(unsigned timeoutMs)
 {
     if (m_Socket < 0)
         return false;
-    return (PollUntil(m_Socket, POLLIN, DeadlineAfterMs(timeoutMs)) & POLLIN) != 0;
+    short ev = PollUntil(POLLIN, DeadlineAfterMs(timeoutMs));
+    return ev > 0 && (ev & POLLIN) != 0;
 }
 
 bool CVLSocket::Accept(CVLSocketInd& other)
@@ -199,10 +208,10 @@ bool CVLSocket::ConnectAddress(const void* address, unsigned addressLength)
     } while (rc != 0 && errno == EINTR);
     bool ok = (rc == 0);
     if (!ok && (errno == EINPROGRESS || errno == EALREADY)) {
-        short ev = PollUntil(m_Socket, POLLOUT, DeadlineAfterMs(m_ConnectTimeoutMs));
-        if (ev == 0) {
+        short ev = PollUntil(POLLOUT, DeadlineAfterMs(m_ConnectTimeoutMs));
+        if (ev <= 0) {
             errno = ETIMEDOUT;
-            SetError(socketErrorTimeout, "Connect(): ");
+            SetWaitEndError("Connect(): ");
         } else {
             int err = 0;
             socklen_t len = sizeof err;
@@ -233,6 +242,83 @@ bool CVLSocket::Connect(const void* address, unsigned addressLength)
     return false;
 }
 
+namespace {
+
+// RFC 8305 order: the first address the resolver gave, then the families take turns.
+std::vector<const addrinfo*> RacingOrder(const addrinfo* res)
+{
+    std::vector<const addrinfo*> first, other;
+    int firstFamily = 0;
+    for (const addrinfo* ai = res; ai; ai = ai->ai_next) {
+        if (ai->ai_family != AF_INET && ai->ai_family != AF_INET6)
+            continue;
+        if (!firstFamily)
+            firstFamily = ai->ai_family;
+        (ai->ai_family == firstFamily ? first : other).push_back(ai);
+    }
+    std::vector<const addrinfo*> order;
+    for (size_t i = 0; i < first.size() || i < other.size(); ++i) {
+        if (i < first.size())
+            order.push_back(first[i]);
+        if (i < other.size())
+            order.push_back(other[i]);
+    }
+    return order;
+}
+
+// One address being tried.
+struct ConnectAttempt
+{
+    int fd;
+    size_t index; // in the racing order
+    Clock::time_point deadline;
+};
+
+// Why an address failed: the code and text the socket would record for it.
+struct ConnectFailure
+{
+    bool failed = false;
+    socketErrors code = socketErrorNone;
+    CVLString text;
+};
+
+} // namespace
+
+int CVLSocket::StartConnecting(const void* address, unsigned addressLength, int family, bool& connected)
+{
+    connected = false;
+    if (!CreateForFamily(family))
+        return -1;
+    int fd = m_Socket;
+    m_Socket = -1;
+    // Bound to port 0 on the any-address, as the connection's local end.
+    if (family == AF_INET) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    } else {
+        sockaddr_in6 local{};
+        local.sin6_family = AF_INET6;
+        local.sin6_addr = in6addr_any;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+    int rc;
+    do {
+        rc = ::connect(fd, static_cast<const sockaddr*>(address), addressLength);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) {
+        connected = true;
+    } else if (errno != EINPROGRESS && errno != EALREADY) {
+        int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
 bool CVLSocket::ConnectToServer(const CVLString& host, unsigned port)
 {
     if (m_Socket >= 0) {
@@ -255,37 +341,123 @@ bool CVLSocket::ConnectToServer(const CVLString& host, unsigned port)
         }
         return false;
     }
-    bool connected = false;
-    for (addrinfo* ai = res; ai && !connected; ai = ai->ai_next) {
-        if (ai->ai_family != AF_INET && ai->ai_family != AF_INET6)
+
+    // The addresses race: each gets the connect timeout from its own start; the next starts
+    // when the previous has not connected within kConnectAttemptDelayMs, or at once when it
+    // failed. The first to connect wins and the others are closed. When all fail, the first
+    // address's failure is the one recorded, as if they had been tried one after the other.
+    const std::vector<const addrinfo*> order = RacingOrder(res);
+    std::vector<ConnectFailure> failures(order.size());
+    std::vector<ConnectAttempt> running;
+    auto noteFailure = [&](size_t index, socketErrors code, const char* prefix) {
+        ConnectFailure& f = failures[index];
+        f.failed = true;
+        f.code = code;
+        CVLString text;
+        GetSocketErrorTextForCode(code, text);
+        f.text = prefix;
+        f.text += text;
+    };
+    size_t next = 0;
+    auto nextStart = Clock::now();
+    int winner = -1;
+    bool givenUp = false;
+    while (winner < 0 && !givenUp) {
+        if (next < order.size() && (running.empty() || Clock::now() >= nextStart)) {
+            const addrinfo* ai = order[next];
+            bool connected = false;
+            const bool hadError = HasError();
+            int fd = StartConnecting(ai->ai_addr, static_cast<unsigned>(ai->ai_addrlen), ai->ai_family, connected);
+            if (fd < 0) {
+                if (!hadError && HasError()) {
+                    // socket() itself failed: its text as CreateForFamily recorded it.
+                    failures[next].failed = true;
+                    failures[next].code = m_ErrorCode;
+                    failures[next].text = m_ErrorText;
+                    ClearError();
+                } else {
+                    noteFailure(next, socketErrorOS, "Connect(): ");
+                }
+                nextStart = Clock::now(); // a failure at once moves on at once
+            } else if (connected) {
+                winner = fd;
+            } else {
+                running.push_back(ConnectAttempt{fd, next, DeadlineAfterMs(m_ConnectTimeoutMs)});
+                nextStart = Clock::now() + std::chrono::milliseconds(kConnectAttemptDelayMs);
+            }
+            ++next;
             continue;
-        if (!CreateForFamily(ai->ai_family))
-            continue;
-        // Bound to port 0 on the any-address, as the connection's local end.
-        if (ai->ai_family == AF_INET) {
-            sockaddr_in local{};
-            local.sin_family = AF_INET;
-            local.sin_addr.s_addr = htonl(INADDR_ANY);
-            ::bind(m_Socket, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        } else {
-            sockaddr_in6 local{};
-            local.sin6_family = AF_INET6;
-            local.sin6_addr = in6addr_any;
-            ::bind(m_Socket, reinterpret_cast<sockaddr*>(&local), sizeof local);
         }
-        if (Connect(ai->ai_addr, static_cast<unsigned>(ai->ai_addrlen))) {
-            connected = true;
-        } else {
-            ::close(m_Socket);
-            m_Socket = -1;
+        if (running.empty())
+            break; // every address failed
+
+        auto waitUntil = running.front().deadline;
+        for (const ConnectAttempt& a : running)
+            waitUntil = a.deadline < waitUntil ? a.deadline : waitUntil;
+        if (next < order.size() && nextStart < waitUntil)
+            waitUntil = nextStart;
+        std::vector<pollfd> fds;
+        for (const ConnectAttempt& a : running)
+            fds.push_back(pollfd{a.fd, POLLOUT, 0});
+        int ready = PollUntil(fds.data(), static_cast<unsigned>(fds.size()), waitUntil);
+        if (ready < 0) {
+            givenUp = true;
+            break;
         }
+        std::vector<ConnectAttempt> still;
+        for (size_t i = 0; i < running.size(); ++i) {
+            const ConnectAttempt& a = running[i];
+            if (winner < 0 && fds[i].revents) {
+                int err = 0;
+                socklen_t len = sizeof err;
+                ::getsockopt(a.fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                if (err == 0 || err == EISCONN) {
+                    winner = a.fd;
+                    continue;
+                }
+                errno = err;
+                noteFailure(a.index, socketErrorOS, "Connect(): ");
+                ::close(a.fd);
+                nextStart = Clock::now();
+                continue;
+            }
+            if (winner < 0 && Clock::now() >= a.deadline) {
+                noteFailure(a.index, socketErrorTimeout, "Connect(): ");
+                ::close(a.fd);
+                continue;
+            }
+            still.push_back(a);
+        }
+        running.swap(still);
+    }
+    for (const ConnectAttempt& a : running) {
+        if (a.fd != winner)
+            ::close(a.fd);
     }
     ::freeaddrinfo(res);
-    if (connected) {
+
+    if (winner >= 0) {
+        // The wait was ours; the connection goes on in the mode a new socket has.
+        ::fcntl(winner, F_SETFL, ::fcntl(winner, F_GETFL, 0) & ~O_NONBLOCK);
+        m_Socket = winner;
+        m_Flags |= kFlagConnected;
         // An earlier address that failed must not leave its error behind.
         ClearError();
+        SetLastActivity(socketActionCreated);
+        return true;
     }
-    return connected;
+    m_Flags &= ~(kFlagEncrypted | kFlagConnected);
+    if (givenUp) {
+        SetWaitEndError("Connect(): ");
+        return false;
+    }
+    for (const ConnectFailure& f : failures) {
+        if (f.failed) {
+            SetErrorWithText(f.code, f.text);
+            break;
+        }
+    }
+    return false;
 }
 
 void CVLSocket::Close()
@@ -322,11 +494,10 @@ int CVLSocket::Send(const void* data, unsigned count, int flags)
             SetError(socketErrorOS, "Send(): ");
             return -1;
         }
-        if (MsUntil(deadline) == 0) {
-            SetError(socketErrorTimeout, "Send(): ");
+        if (MsUntil(deadline) == 0 || PollUntil(POLLOUT, deadline) < 0) {
+            SetWaitEndError("Send(): ");
             return static_cast<int>(sent);
         }
-        PollUntil(m_Socket, POLLOUT, deadline);
     }
     SetLastActivity(socketActionSend);
     return static_cast<int>(sent);
@@ -361,11 +532,10 @@ int CVLSocket::ReceiveMs(void* data, unsigned count, int flags, unsigned timeout
             SetError(socketErrorOS, "Receive(): ");
             return -1;
         }
-        if (MsUntil(deadline) == 0) {
-            SetError(socketErrorTimeout, "Receive(): ");
+        if (MsUntil(deadline) == 0 || PollUntil(POLLIN, deadline) < 0) {
+            SetWaitEndError("Receive(): ");
             break;
         }
-        PollUntil(m_Socket, POLLIN, deadline);
     }
     return static_cast<int>(got);
 }
@@ -406,7 +576,7 @@ bool CVLSocket::WaitReadable(unsigned timeoutMs)
 {
     if (m_Socket < 0)
         return false;
-    return PollUntil(m_Socket, POLLIN, DeadlineAfterMs(timeoutMs)) != 0;
+    return PollUntil(POLLIN, DeadlineAfterMs(timeoutMs)) > 0;
 }
 
 bool CVLSocket::SetBlockingMode(bool blocking)

@@ -2,6 +2,8 @@
 
 #include "CVLSocketInd.h"
 
+struct pollfd;
+
 // The TCP side of CVLSocketInd: name resolution, IPv4 and IPv6 connections, non-blocking
 // sends and receives bounded by deadlines, and the server-side Create/Bind/Listen/Accept.
 // The descriptor is closed by Close and by the destructor.
@@ -17,7 +19,10 @@ public:
     // Binds an existing or new socket to a numeric address and port (0 takes a free port).
     bool Bind(const CVLString& address, unsigned port);
     bool Connect(const void* address, unsigned addressLength) override;
+    // Resolves host and races its addresses (RFC 8305): the next address starts after
+    // kConnectAttemptDelayMs without a connection, or at once when the previous one failed.
     bool ConnectToServer(const CVLString& host, unsigned port) override;
+    static constexpr unsigned kConnectAttemptDelayMs = 250;
     void Close() override;
     int Receive(void* data, unsigned count, int flags, unsigned timeoutSeconds) override;
     // Receive with a deadline in milliseconds (the form every other receive goes through).
@@ -58,7 +63,15 @@ protected:
     int PeekAvailable(void* data, unsigned count) override;
     bool WaitReadable(unsigned timeoutMs) override;
     bool CreateForFamily(int family);
+    // Waits for events on fds until the deadline, asking the wait hook between slices:
+    // the number of ready descriptors, 0 on timeout, -1 when the wait was given up.
+    int PollUntil(struct pollfd* fds, unsigned count, std::chrono::steady_clock::time_point deadline);
+    // The same for this socket's descriptor: its revents, 0 or -1.
+    short PollUntil(short events, std::chrono::steady_clock::time_point deadline);
     bool ConnectAddress(const void* address, unsigned addressLength);
+    // A new non-blocking socket of the family whose connect has started (connected tells
+    // whether it already completed); -1 with errno when it failed at once.
+    int StartConnecting(const void* address, unsigned addressLength, int family, bool& connected);
 
     int m_Socket = -1;
 };

@@ -196,6 +196,31 @@ void CVLSocketInd::ClearError()
     m_ErrorText = "";
 }
 
+void CVLSocketInd::SetTotalTimeLimitMs(unsigned ms)
+{
+    m_HasTotalDeadline = ms != 0;
+    m_TotalDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+std::chrono::steady_clock::time_point CVLSocketInd::DeadlineAfterMs(unsigned ms) const
+{
+    const auto own = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    return (m_HasTotalDeadline && m_TotalDeadline < own) ? m_TotalDeadline : own;
+}
+
+bool CVLSocketInd::KeepWaiting()
+{
+    if (!m_WaitGivenUp && m_pWaitHook && !m_pWaitHook->ContinueWaiting())
+        m_WaitGivenUp = true;
+    return !m_WaitGivenUp;
+}
+
+void CVLSocketInd::SetWaitEndError(const char* prefix)
+{
+    // Given up by the one waiting: nobody is shown this text.
+    SetError(m_WaitGivenUp ? socketErrorUnknown : socketErrorTimeout, prefix);
+}
+
 void CVLSocketInd::SetEncrypted(bool on)
 {
     if (on)
@@ -543,8 +568,7 @@ bool CVLSocketInd::ReceiveRequestHeader(CVLSocketWrapperHeadStruct_tag& head, un
                                 : m_ResyncTimeoutMs;
     unsigned discarded = 0;
     // Bytes that keep trickling in reset the inactivity wait but not this bound on the scan.
-    const auto scanDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(headMs) +
-                              std::chrono::milliseconds(peekMs);
+    const auto scanDeadline = DeadlineAfterMs(headMs) + std::chrono::milliseconds(peekMs);
 
     for (;;) {
         unsigned char raw[kHeadSize];
@@ -573,6 +597,10 @@ bool CVLSocketInd::ReceiveRequestHeader(CVLSocketWrapperHeadStruct_tag& head, un
         auto quietUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(peekMs);
         for (;;) {
             auto now = std::chrono::steady_clock::now();
+            if (!KeepWaiting() || (m_HasTotalDeadline && now >= m_TotalDeadline)) {
+                SetWaitEndError("Receive(): ");
+                return false;
+            }
             if (discarded > kMaxResyncBytes || now > scanDeadline) {
                 SetError(socketErrorBufferFormat);
                 return false;
@@ -628,7 +656,7 @@ bool CVLSocketInd::ReceiveOneFrame(CVLRequest*& request, unsigned timeoutSeconds
     const unsigned bodyMs = ReceiveDeadlineMs(timeoutSeconds ? timeoutSeconds : 4);
     const uint32_t length = head.length;
     // An impossible or oversized length is refused before anything is read or allocated.
-    if (length < 11 || length > kMaxBodyLength) {
+    if (length < 11 || length > m_MaxBodyLength) {
         SetError(socketErrorTailChecksum);
         return false;
     }
@@ -740,6 +768,7 @@ void CVLSocketInd::HandleConnectResponseKeyExchange(CVLRequest*& request)
 bool CVLSocketInd::ReceiveRequest(CVLRequest*& request, unsigned timeoutSeconds, bool resync,
                                   IVLSocketProgress* progress)
 {
+    unsigned interims = 0;
     for (;;) {
         m_Flags &= ~kFlagError;
         m_Flags |= kFlagBusy;
@@ -749,10 +778,17 @@ bool CVLSocketInd::ReceiveRequest(CVLRequest*& request, unsigned timeoutSeconds,
             return false;
         }
         if (ok && (request->GetFlags() & kReqInterim)) {
-            if (progress)
+            // A peer that only ever says "still working" has not answered.
+            const bool accepted = ++interims <= kMaxInterimResponses;
+            if (progress && accepted)
                 progress->InterimResponse(*request);
             delete request;
             request = nullptr;
+            if (!accepted) {
+                SetError(socketErrorTimeout, "Receive(): ");
+                m_Flags &= ~kFlagBusy;
+                return false;
+            }
             continue;
         }
         m_Flags &= ~kFlagBusy;

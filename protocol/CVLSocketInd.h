@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -71,6 +72,18 @@ public:
     virtual void TransferProgress(const CVLString& text) { (void)text; }
 };
 
+// Asked, from the thread that waits, every few milliseconds while a socket waits on the
+// network (connecting, sending or receiving), so that the waiting thread can do other work
+// meanwhile or give the conversation up.
+class IVLSocketWaitHook
+{
+public:
+    virtual ~IVLSocketWaitHook() = default;
+    // False gives the conversation up: the wait in progress and every later one on this
+    // socket end at once with an error.
+    virtual bool ContinueWaiting() = 0;
+};
+
 // Moves request objects over one stream connection: frames them with head, checksum and
 // tail, encrypts bodies once the connect exchange agreed on a key, and rebuilds received
 // objects. The TCP side (Create, Connect, Send, Receive, ...) is supplied by CVLSocket.
@@ -95,8 +108,14 @@ public:
     static const unsigned kTailSize = 12;
     // Bodies up to this size go out with one write together with head and tail.
     static const unsigned kSingleWriteMaxBody = 1999;
-    // A head announcing a longer body is refused without reading or allocating the body.
+    // A head announcing a longer body is refused without reading or allocating the body
+    // (SetMaxBodyLength lowers it for one socket).
     static const uint32_t kMaxBodyLength = 256u * 1024u * 1024u;
+    // Interim status responses accepted while one answer is awaited; one more ends the
+    // receive as timed out.
+    static constexpr unsigned kMaxInterimResponses = 1000;
+    // How often a wait hook is asked while a wait lasts.
+    static constexpr unsigned kWaitHookIntervalMs = 10;
 
     CVLSocketInd();
     virtual ~CVLSocketInd();
@@ -198,6 +217,17 @@ public:
     void SetResyncTimeoutMs(unsigned ms) { m_ResyncTimeoutMs = ms; }
     unsigned GetSendTimeoutMs() const { return m_SendTimeoutMs; }
     unsigned GetConnectTimeoutMs() const { return m_ConnectTimeoutMs; }
+    // A bound on the whole conversation: no wait, however much data trickles in, lasts past
+    // ms milliseconds from now; a wait that reaches it records "Timeout." as its own deadline
+    // would. 0 removes the bound.
+    void SetTotalTimeLimitMs(unsigned ms);
+    bool HasTotalTimeLimit() const { return m_HasTotalDeadline; }
+    // Largest body a received frame may announce (at most kMaxBodyLength).
+    void SetMaxBodyLength(uint32_t bytes) { m_MaxBodyLength = bytes < kMaxBodyLength ? bytes : kMaxBodyLength; }
+    uint32_t GetMaxBodyLength() const { return m_MaxBodyLength; }
+    // Not owned; null removes it. Once it has answered false the socket waits no more.
+    void SetWaitHook(IVLSocketWaitHook* hook) { m_pWaitHook = hook; }
+    bool WasWaitGivenUp() const { return m_WaitGivenUp; }
 
     // Wire form of head and tail.
     static void EncodeHead(const CVLSocketWrapperHeadStruct_tag& head, unsigned char out[16]);
@@ -219,6 +249,12 @@ protected:
     virtual bool WaitReadable(unsigned timeoutMs) = 0;
 
     void SetErrorWithText(socketErrors code, const CVLString& text);
+    // The earlier of now + ms and the conversation's bound.
+    std::chrono::steady_clock::time_point DeadlineAfterMs(unsigned ms) const;
+    // Asks the wait hook (if any) whether to go on waiting; remembers a refusal.
+    bool KeepWaiting();
+    // Records why a wait ended early: given up, or out of time (prefix as for a timeout).
+    void SetWaitEndError(const char* prefix);
     bool HoldsAgreedKey() const;
     bool ReceiveOneFrame(CVLRequest*& request, unsigned timeoutSeconds, bool resync);
     void HandleConnectResponseKeyExchange(CVLRequest*& request);
@@ -242,4 +278,9 @@ protected:
     unsigned m_SendTimeoutMs = 300000;
     unsigned m_ConnectTimeoutMs = 5000;
     unsigned m_ResyncTimeoutMs = 2000;
+    bool m_HasTotalDeadline = false;
+    std::chrono::steady_clock::time_point m_TotalDeadline;
+    uint32_t m_MaxBodyLength = kMaxBodyLength;
+    IVLSocketWaitHook* m_pWaitHook = nullptr;
+    bool m_WaitGivenUp = false;
 };

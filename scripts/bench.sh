@@ -156,3 +156,6 @@ fi
 
 echo "== whole process, web route (20 runs)"
 "$root/bench/process.sh" "$build" 20 || echo "(process benchmark did not complete)"
+
+echo "== web route through a delaying proxy and to a name whose first address is dead (10 runs)"
+"$root/bench/webroute.sh" "$build" 10 || echo "(web-route benchmark did not complete)"

@@ -161,6 +161,13 @@ Do you want to save the changes?</source>
     </message>
 </context>
 <context>
+    <name>CVLQtServerWait</name>
+    <message>
+        <source>Contacting %1…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CVLQtSharedMem</name>
     <message>
         <source>An unexpected error occurred in %0().</source>

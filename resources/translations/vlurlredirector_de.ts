@@ -177,6 +177,13 @@ Möchten Sie die Änderungen speichern?</translation>
     </message>
 </context>
 <context>
+    <name>CVLQtServerWait</name>
+    <message>
+        <source>Contacting %1…</source>
+        <translation>Verbindung zu %1 wird hergestellt…</translation>
+    </message>
+</context>
+<context>
     <name>CVLQtSharedMem</name>
     <message>
         <source>An unexpected error occurred in %0().</source>

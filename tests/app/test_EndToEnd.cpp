@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "ProgramRun.h"
+#include "../DeadLoopbackAddress.h"
 
 #include "CVLURLRedirectorApp.h"
 
@@ -14,8 +15,18 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
 
+#include <functional>
 #include <memory>
+#include <vector>
+
+#include <cstring>
 
 namespace
 {
@@ -83,6 +94,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("VLCLIENT_STUB_RECORD"), m_Record);
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        env.insert(m_ExtraEnvironment);
         return env;
     }
 
@@ -122,6 +134,35 @@ protected:
 
     QString Opened() const { return QString::fromUtf8(ReadFile(m_Opened)); }
 
+    // Names resolved from a hosts file of the test's own, for the programs it starts.
+    // False when the resolver wrapper is not installed or cannot work in this build.
+    bool UseHostsFile(const QString& lines)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // The wrapper opens the C library with RTLD_DEEPBIND, which the sanitizer refuses.
+        (void)lines;
+        return false;
+#endif
+        const QString library = QStringLiteral("libnss_wrapper.so");
+        bool found = false;
+        for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib", "/usr/lib64"})
+            found = found || QFileInfo::exists(QString::fromLatin1(dir) + QLatin1Char('/') + library);
+        if (!found)
+            return false;
+        const QString hosts = QString::fromStdString(Home()) + QStringLiteral("/hosts");
+        QFile file(hosts);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(lines.toUtf8());
+        file.close();
+        m_ExtraEnvironment.insert(QStringLiteral("LD_PRELOAD"), library);
+        m_ExtraEnvironment.insert(QStringLiteral("NSS_WRAPPER_HOSTS"), hosts);
+        // The sanitizer runtime would insist on being loaded first.
+        m_ExtraEnvironment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
+        return true;
+    }
+
+    QProcessEnvironment m_ExtraEnvironment;
     QString m_Bin;
     QString m_Opened;
     QString m_Record;
@@ -241,6 +282,298 @@ TEST_F(WebRouteTest, ServerThatNeverAnswersEndsAtTheTimeout)
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_TRUE(box.text.contains(QStringLiteral("Timeout"))) << box.text.toStdString();
     EXPECT_TRUE(address.GetLength() == 0);
+}
+
+TEST_F(WebRouteTest, HostileServersEndAtTheBoundWithTheTimeoutBox)
+{
+    // In this process, where the bound can be made short; each server keeps within the
+    // inactivity deadline, so only the bound (or the frame limit) ends the look-up.
+    struct Case
+    {
+        const char* name;
+        QStringList mode;
+        const char* boxText;
+        int minMs;
+        int maxMs;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"answer trickled",            {QStringLiteral("--trickle-ms"), QStringLiteral("100")},
+         "The request to the server returned a failure. Receive(): Timeout.", 1400, 6000},
+        {"interim responses flooding", {QStringLiteral("--interim-every-ms"), QStringLiteral("20")},
+         "The request to the server returned a failure. Receive(): Timeout.", 1400, 6000},
+        {"oversized answer announced", {QStringLiteral("--oversize")},
+         "The request to the server returned a failure. Tail/Checksum Error.", 0, 1000},
+    };
+    // clang-format on
+    auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
+    app.ReloadPrefs();
+    app.SetResolutionTimeLimitMs(1500);
+    for (const Case& c : cases)
+    {
+        const QString port = StartServer(QStringList{QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5")} + c.mode);
+        SeenBox box;
+        AnswerBox(box, QMessageBox::Ok);
+        QElapsedTimer t;
+        t.start();
+        CVLString address;
+        EXPECT_FALSE(app.HandleGetWebURL(CVLString(("vlstudio://127.0.0.1:" + port + "//P/dfct?recordID=1").toUtf8().constData()),
+                                         address)) << c.name;
+        const qint64 elapsed = t.elapsed();
+        EXPECT_GE(elapsed, c.minMs) << c.name;
+        EXPECT_LT(elapsed, c.maxMs) << c.name;
+        EXPECT_TRUE(box.shown) << c.name;
+        EXPECT_EQ(box.text.toStdString(), c.boxText) << c.name;
+        EXPECT_EQ(address.GetLength(), 0u) << c.name;
+    }
+    app.SetResolutionTimeLimitMs(0);
+}
+
+namespace
+{
+// The wait window while it shows (at most one exists), else null.
+QDialog* WaitWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+    {
+        QDialog* d = qobject_cast<QDialog*>(w);
+        if (d && d->isVisible() && d->accessibleName().startsWith(QStringLiteral("Contacting ")))
+            return d;
+    }
+    return nullptr;
+}
+} // namespace
+
+TEST_F(WebRouteTest, SlowServerShowsAWaitWindowThatCancelsSilently)
+{
+    // In this process, where the window can be found and answered.
+    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Slow=https://alm.example/web,5"),
+                                      QStringLiteral("--delay-ms"), QStringLiteral("60000")});
+    auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
+    app.ReloadPrefs();
+    struct Case
+    {
+        const char* name;
+        std::function<void(QDialog*)> cancel;
+    };
+    const Case cases[] = {
+        {"Cancel button",
+         [](QDialog* w)
+         {
+             auto* buttons = w->findChild<QDialogButtonBox*>();
+             ASSERT_NE(buttons, nullptr);
+             buttons->button(QDialogButtonBox::Cancel)->click();
+         }},
+        {"Escape",
+         [](QDialog* w)
+         {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(w, &press);
+         }},
+        {"window closed", [](QDialog* w) { w->close(); }},
+    };
+    for (const Case& c : cases)
+    {
+        QElapsedTimer t;
+        t.start();
+        qint64 shownAt = -1;
+        qint64 cancelledAt = -1;
+        QString title, text;
+        // Runs from the events the waiting connection lets through.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&]()
+                         {
+                             QDialog* w = WaitWindow();
+                             if (!w || cancelledAt >= 0)
+                                 return;
+                             if (shownAt < 0)
+                                 shownAt = t.elapsed();
+                             if (t.elapsed() - shownAt < 200)
+                                 return; // it stays while the server is silent
+                             title = w->windowTitle();
+                             text = w->accessibleName();
+                             cancelledAt = t.elapsed();
+                             c.cancel(w);
+                         });
+        watch.start(10);
+        CVLString address;
+        const bool resolved = app.HandleGetWebURL(
+            CVLString(("vlstudio://127.0.0.1:" + port + "//Slow/dfct?recordID=1").toUtf8().constData()), address);
+        const qint64 endedAt = t.elapsed();
+        watch.stop();
+        EXPECT_FALSE(resolved) << c.name;
+        EXPECT_EQ(address.GetLength(), 0u) << c.name;
+        EXPECT_GE(shownAt, 450) << c.name;
+        EXPECT_LT(shownAt, 1500) << c.name;
+        EXPECT_EQ(title, QStringLiteral("Corvane ALM URL Redirector")) << c.name;
+        EXPECT_EQ(text, QStringLiteral("Contacting 127.0.0.1…")) << c.name;
+        ASSERT_GE(cancelledAt, 0) << c.name;
+        EXPECT_LT(endedAt - cancelledAt, 100) << c.name;
+        EXPECT_EQ(WaitWindow(), nullptr) << c.name;
+        // No error box: the fixture fails the test for any window it did not expect.
+    }
+}
+
+TEST_F(WebRouteTest, QuickAnswerShowsNoWindowAndSlowOneClosesItsWindow)
+{
+    struct Case
+    {
+        const char* name;
+        const char* delayMs;
+        bool windowExpected;
+    };
+    const Case cases[] = {{"quick", "0", false}, {"slow", "900", true}};
+    auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
+    app.ReloadPrefs();
+    for (const Case& c : cases)
+    {
+        const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5"),
+                                          QStringLiteral("--delay-ms"), QString::fromLatin1(c.delayMs)});
+        bool seen = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&]() { seen = seen || WaitWindow() != nullptr; });
+        watch.start(10);
+        CVLString address;
+        EXPECT_TRUE(app.HandleGetWebURL(
+            CVLString(("vlstudio://127.0.0.1:" + port + "//P/dfct?recordID=1").toUtf8().constData()), address))
+            << c.name;
+        watch.stop();
+        EXPECT_EQ(StdStr(address), "https://alm.example/web/5/issues/1/") << c.name;
+        EXPECT_EQ(seen, c.windowExpected) << c.name;
+        EXPECT_EQ(WaitWindow(), nullptr) << c.name << ": the window goes with the answer";
+    }
+}
+
+TEST_F(WebRouteTest, NeverAnsweringServerIsCancelledWithEscapeOnAnXDisplay)
+{
+    // The real program on a virtual X display, its window found and answered as a person would.
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    QByteArray display;
+    StartHelper(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")},
+                display);
+    ASSERT_FALSE(display.isEmpty());
+    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Silent=https://alm.example/web,5"),
+                                      QStringLiteral("--delay-ms"), QStringLiteral("600000")});
+    m_ExtraEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_ExtraEnvironment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display));
+
+    QProcess program;
+    program.setProcessEnvironment(Environment());
+    program.start(kProgram, {QStringLiteral("vlstudio://127.0.0.1:%1//Silent/dfct?recordID=1").arg(port)});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    QByteArray err;
+    QElapsedTimer t;
+    t.start();
+    while (!err.contains("Contacting 127.0.0.1") && t.elapsed() < kRunMs && program.state() == QProcess::Running)
+    {
+        program.waitForReadyRead(50);
+        err += program.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("Contacting 127.0.0.1…")) << err.constData();
+
+    QProcess press;
+    press.setProcessEnvironment(Environment());
+    press.start(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), QStringLiteral("Corvane ALM URL Redirector"), QStringLiteral("windowfocus"),
+                          QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(press.waitForFinished(10000));
+    // Its exit status is no witness: the window can vanish under its last request.
+    t.restart();
+    EXPECT_TRUE(program.waitForFinished(kRunMs)) << "Escape did not end the run: " << press.readAllStandardError().constData();
+    // Process teardown included; the cancel itself is measured in-process.
+    EXPECT_LT(t.elapsed(), 2000);
+    err += program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(Opened().isEmpty());
+    EXPECT_FALSE(err.contains("server returned a failure")) << "no box after a cancel: " << err.constData();
+}
+
+TEST_F(WebRouteTest, SlowAnswersInTheRealProgramAfterTheWaitWindow)
+{
+    // The window shows, goes with the answer, and what follows it behaves as without it: the
+    // browser opens, or the box stays until the user answers it.
+    struct Case
+    {
+        const char* name;
+        QStringList mode;
+        const char* boxText; // null: the browser opens
+    };
+    const Case cases[] = {
+        {"answer", {}, nullptr},
+        {"answer cut short", {QStringLiteral("--close-mid-frame")}, "The request to the server returned a failure. Tail/Checksum Error."},
+    };
+    for (const Case& c : cases)
+    {
+        QFile::remove(m_Opened);
+        const QString port = StartServer(QStringList{QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5"),
+                                                     QStringLiteral("--delay-ms"), QStringLiteral("900")} +
+                                         c.mode);
+        const QString link = QStringLiteral("vlstudio://127.0.0.1:%1//P/dfct?recordID=2").arg(port);
+        const Run run = RunRedirector(link, c.boxText ? QString::fromUtf8(c.boxText) : QString());
+        EXPECT_TRUE(run.stdErr.contains(QStringLiteral("Contacting 127.0.0.1…"))) << c.name << ": " << run.stdErr.toStdString();
+        if (c.boxText)
+        {
+            EXPECT_TRUE(run.stdErr.contains(QString::fromUtf8(c.boxText))) << c.name << ": " << run.stdErr.toStdString();
+            EXPECT_FALSE(run.finished) << c.name << ": the box waits for the user";
+            EXPECT_TRUE(Opened().isEmpty()) << c.name;
+        }
+        else
+        {
+            EXPECT_TRUE(run.finished) << c.name << ": " << run.stdErr.toStdString();
+            EXPECT_EQ(run.exitCode, 0) << c.name;
+            EXPECT_EQ(Opened(), QStringLiteral("https://alm.example/web/5/issues/2/\n")) << c.name;
+        }
+    }
+}
+
+TEST_F(WebRouteTest, OversizedAnswerIsRefusedAtOnce)
+{
+    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5"),
+                                      QStringLiteral("--oversize")});
+    const QString wanted = QStringLiteral("The request to the server returned a failure. Tail/Checksum Error.");
+    QElapsedTimer t;
+    t.start();
+    const Run run = RunRedirector(QStringLiteral("vlstudio://127.0.0.1:%1//P/dfct?recordID=1").arg(port), wanted);
+    EXPECT_TRUE(run.stdErr.contains(wanted)) << run.stdErr.toStdString();
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_FALSE(run.stdErr.contains(QStringLiteral("Contacting"))) << "refused before the window was due";
+    EXPECT_TRUE(Opened().isEmpty());
+}
+
+TEST_F(WebRouteTest, DeadFirstAddressCostsAQuarterSecondNotTheConnectTimeout)
+{
+    // The name's first address (IPv6) drops connection requests; its IPv4 address serves.
+    const unsigned short port = static_cast<unsigned short>(
+        StartServer({QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--project"),
+                     QStringLiteral("P=https://alm.example/web,5")})
+            .toUInt());
+    ASSERT_NE(port, 0);
+    DeadLoopbackAddress dead;
+    if (!dead.Open(port))
+        GTEST_SKIP() << "no IPv6 loopback (or its port is taken) here";
+    if (!UseHostsFile(QStringLiteral("::1 deadfirst.test\n127.0.0.1 deadfirst.test\n::1 nobody.test\n127.0.0.1 nobody.test\n")))
+        GTEST_SKIP() << "libnss-wrapper is not installed or cannot run under the sanitizer";
+    QElapsedTimer t;
+    t.start();
+    const Run run = RunRedirector(QStringLiteral("vlstudio://deadfirst.test:%1//P/dfct?recordID=4").arg(port));
+    const qint64 elapsed = t.elapsed();
+    EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Opened(), QStringLiteral("https://alm.example/web/5/issues/4/\n")) << run.stdErr.toStdString();
+    // One address after the other would have waited the whole connect timeout (5 s) first.
+    EXPECT_LT(elapsed, 4000);
+
+    // When every address fails, the box tells the first address's failure, as before.
+    const QString wanted = QStringLiteral("Could not connect to host. Connect(): ") + QString::fromLocal8Bit(strerror(ECONNREFUSED));
+    const Run refused = RunRedirector(QStringLiteral("vlstudio://nobody.test:1//P/dfct?recordID=4"), wanted);
+    EXPECT_TRUE(refused.stdErr.contains(wanted)) << refused.stdErr.toStdString();
+    EXPECT_FALSE(refused.finished);
 }
 
 class NativeRouteTest : public EndToEndTest

@@ -20,6 +20,7 @@
 #include "CVLRequestResponse.h"
 #include "CVLRequestUndefined.h"
 #include "CVLSocket.h"
+#include "LoopbackTestSupport.h"
 #include "VLErrorMsgHelper.h"
 
 namespace {
@@ -50,16 +51,8 @@ class BackendTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Listener = socket(AF_INET, SOCK_STREAM, 0);
+        m_Listener = ListenOnLoopback(m_Port);
         ASSERT_GE(m_Listener, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(m_Listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ASSERT_EQ(listen(m_Listener, 4), 0);
-        socklen_t len = sizeof a;
-        getsockname(m_Listener, reinterpret_cast<sockaddr*>(&a), &len);
-        m_Port = ntohs(a.sin_port);
         ASSERT_TRUE(backend.Initialize(true));
         ASSERT_TRUE(backend.Connect("127.0.0.1", m_Port, CVLString())) << ErrorMsg(backend);
         backend.GetSocket()->SetReceiveTimeoutOverrideMs(300);

@@ -27,10 +27,9 @@
 #include "CVLRequestGetCGIURLResp.h"
 #include "CVLRequestStatusResponse.h"
 #include "CVLSocket.h"
+#include "LoopbackTestSupport.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 // Counts the writes the framing makes.
 class CountingSocket : public CVLSocket
@@ -43,28 +42,6 @@ public:
     }
     std::vector<unsigned> writes;
 };
-
-// The frame the socket would send for request (no encryption), built independently.
-Bytes FrameOf(CVLRequest& request)
-{
-    CVLReqBuffer* raw = nullptr;
-    EXPECT_TRUE(request.ConvertRequestToBuffer(raw, true));
-    std::unique_ptr<CVLReqBuffer> buffer(raw);
-    unsigned length = buffer->GetLength();
-    unsigned checksum = buffer->GetChecksum();
-    Bytes frame(16 + length + 12);
-    CVLSocketWrapperHeadStruct_tag head;
-    InitWrapperHeadStruct(head);
-    head.length = length;
-    head.checksum = checksum;
-    CVLSocketWrapperTailStruct_tag tail;
-    InitWrapperTailStruct(tail);
-    tail.checksum = checksum;
-    CVLSocketInd::EncodeHead(head, frame.data());
-    memcpy(frame.data() + 16, buffer->GetBufferPtr(), length);
-    CVLSocketInd::EncodeTail(tail, frame.data() + 16 + length);
-    return frame;
-}
 
 Bytes Concat(std::initializer_list<Bytes> parts)
 {
@@ -95,16 +72,10 @@ protected:
     void SetUp() override
     {
         client.reset(new CountingSocket());
-        m_Listener = socket(AF_INET, SOCK_STREAM, 0);
+        unsigned port = 0;
+        m_Listener = ListenOnLoopback(port);
         ASSERT_GE(m_Listener, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(m_Listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ASSERT_EQ(listen(m_Listener, 4), 0);
-        socklen_t len = sizeof a;
-        getsockname(m_Listener, reinterpret_cast<sockaddr*>(&a), &len);
-        ASSERT_TRUE(client->ConnectToServer("127.0.0.1", ntohs(a.sin_port))) << client->GetErrorText().GetBufferPtr();
+        ASSERT_TRUE(client->ConnectToServer("127.0.0.1", port)) << client->GetErrorText().GetBufferPtr();
         m_Peer = accept(m_Listener, nullptr, nullptr);
         ASSERT_GE(m_Peer, 0);
         client->SetBlockingMode(false);

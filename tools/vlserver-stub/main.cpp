@@ -2,7 +2,7 @@
 //
 //   vlserver-stub [--bind ADDR] [--port N] [--project NAME=BASE,ID]... [--status NAME=CODE:TEXT]...
 //                 [--wrap] [--delay-ms N] [--interim N] [--close-mid-frame] [--corrupt-tail]
-//                 [--max-seconds N]
+//                 [--trickle-ms N] [--interim-every-ms N] [--oversize] [--max-seconds N]
 //
 // Listens on 127.0.0.1 and [::1] (or only on ADDR), one thread per connection. Answers the
 // extensible connect with its own 2014 public value and switches to encryption as the server
@@ -11,8 +11,10 @@
 // project: status 1 "No such project."; --status: that status and text); ends a session on
 // the disconnect request. Misbehaviour on request: --delay-ms before every answer,
 // --interim N status responses before every answer, --close-mid-frame and --corrupt-tail on
-// the web-address answers. Prints "port N" once ready; exits 0 on SIGINT/SIGTERM or after
-// --max-seconds.
+// the web-address answers; and hostile ones there: --trickle-ms sends the answer one byte
+// every N ms, --interim-every-ms sends interim status responses every N ms and never the
+// answer, --oversize announces a 200 MiB frame and then stays silent. Prints "port N" once
+// ready; exits 0 on SIGINT/SIGTERM or after --max-seconds.
 
 #include <atomic>
 #include <cerrno>
@@ -76,6 +78,9 @@ struct Options
     unsigned interim = 0;
     bool closeMidFrame = false;
     bool corruptTail = false;
+    unsigned trickleMs = 0;
+    unsigned interimEveryMs = 0;
+    bool oversize = false;
     unsigned maxSeconds = 0;
 };
 
@@ -134,7 +139,7 @@ void Usage()
     fprintf(stderr,
             "usage: vlserver-stub [--bind ADDR] [--port N] [--project NAME=BASE,ID]... "
             "[--status NAME=CODE:TEXT]... [--wrap] [--delay-ms N] [--interim N] [--close-mid-frame] "
-            "[--corrupt-tail] [--max-seconds N]\n");
+            "[--corrupt-tail] [--trickle-ms N] [--interim-every-ms N] [--oversize] [--max-seconds N]\n");
 }
 
 bool ParseArgs(int argc, char** argv, Options& o)
@@ -190,6 +195,14 @@ bool ParseArgs(int argc, char** argv, Options& o)
             o.closeMidFrame = true;
         } else if (a == "--corrupt-tail") {
             o.corruptTail = true;
+        } else if (a == "--trickle-ms") {
+            if (!value(v) || !ParseUnsigned(v, o.trickleMs))
+                return false;
+        } else if (a == "--interim-every-ms") {
+            if (!value(v) || !ParseUnsigned(v, o.interimEveryMs))
+                return false;
+        } else if (a == "--oversize") {
+            o.oversize = true;
         } else if (a == "--max-seconds") {
             if (!value(v) || !ParseUnsigned(v, o.maxSeconds))
                 return false;
@@ -240,15 +253,56 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
+    void SendInterim(const CVLRequest& request)
+    {
+        CVLRequestStatusResponse status;
+        status.PrepareFor(request);
+        status.SetFlags(status.GetFlags() | 0x4);
+        status.SetErrorText(CVLString("Working..."));
+        m_Socket.SendRequest(status, nullptr);
+    }
+
     void SendInterims(const CVLRequest& request)
     {
-        for (unsigned i = 0; i < m_Options.interim; ++i) {
-            CVLRequestStatusResponse status;
-            status.PrepareFor(request);
-            status.SetFlags(status.GetFlags() | 0x4);
-            status.SetErrorText(CVLString("Working..."));
-            m_Socket.SendRequest(status, nullptr);
+        for (unsigned i = 0; i < m_Options.interim; ++i)
+            SendInterim(request);
+    }
+
+    // Says "still working" until the client goes away or the stub stops.
+    bool FloodInterims(const CVLRequest& request)
+    {
+        while (!g_Stopping && !m_Socket.HasError()) {
+            SendInterim(request);
+            Sleep(m_Options.interimEveryMs);
         }
+        return false;
+    }
+
+    void Sleep(unsigned ms) const
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!g_Stopping && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // A head that announces far more than any answer, then nothing.
+    bool AnnounceOversizeFrame()
+    {
+        CVLSocketWrapperHeadStruct_tag head;
+        InitWrapperHeadStruct(head);
+        head.length = 200u * 1024u * 1024u;
+        unsigned char bytes[CVLSocketInd::kHeadSize];
+        CVLSocketInd::EncodeHead(head, bytes);
+        m_Socket.Send(bytes, sizeof bytes, 0);
+        while (!g_Stopping) {
+            char sink[512];
+            ssize_t n = ::recv(m_Socket.GetDescriptor(), sink, sizeof sink, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                break; // the client has gone
+            if (n < 0)
+                Sleep(20);
+        }
+        return false;
     }
 
     // False ends the conversation.
@@ -323,6 +377,10 @@ private:
             return false;
         Pause();
         SendInterims(request);
+        if (m_Options.interimEveryMs)
+            return FloodInterims(request);
+        if (m_Options.oversize)
+            return AnnounceOversizeFrame();
         CVLRequestGetCGIURLResp answer;
         answer.PrepareFor(request);
         const std::string name(cgi->GetProjectName().GetBufferPtr(), cgi->GetProjectName().GetLength());
@@ -340,12 +398,12 @@ private:
             answer.SetErrorText(CVLString("No such project."));
             answer.SetFlags(answer.GetFlags() | 0x80000000u);
         }
-        if (!m_Options.closeMidFrame && !m_Options.corruptTail)
+        if (!m_Options.closeMidFrame && !m_Options.corruptTail && !m_Options.trickleMs)
             return m_Socket.SendRequest(answer, nullptr);
         return SendDamaged(answer);
     }
 
-    // Builds the frame as the socket would, then cuts it or breaks its tail.
+    // Builds the frame as the socket would, then cuts it, breaks its tail or trickles it.
     bool SendDamaged(CVLRequestResponse& answer)
     {
         uint32_t flags = answer.GetFlags() & ~0x408u;
@@ -377,6 +435,14 @@ private:
             unsigned cut = CVLSocketInd::kHeadSize + body.GetLength() / 2;
             m_Socket.Send(frame.data(), cut, 0);
             return false; // the caller closes the connection
+        }
+        if (m_Options.trickleMs) {
+            for (size_t i = 0; i < frame.size() && !g_Stopping; ++i) {
+                if (m_Socket.Send(frame.data() + i, 1, 0) != 1)
+                    return false;
+                Sleep(m_Options.trickleMs);
+            }
+            return true;
         }
         return m_Socket.Send(frame.data(), static_cast<unsigned>(frame.size()), 0) == static_cast<int>(frame.size());
     }
