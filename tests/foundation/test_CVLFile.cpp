@@ -4,6 +4,7 @@
 #include "CVLSubFile.h"
 #include "CVLTempFile.h"
 #include "VLFileSystem.h"
+#include "../AsUnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -398,16 +399,16 @@ TEST_F(FileTest, UnopenableFilesFailWithTheSystemText)
 
 TEST_F(FileTest, UnreadableFileFailsWithPermissionText)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not apply to root";
     CVLString path = WriteFile("secret", "hidden");
-    ASSERT_EQ(chmod(path.GetBufferPtr(), 0), 0);
-    CVLFile file(path);
-    EXPECT_FALSE(file.OpenReadOnly());
-    EXPECT_STREQ(file.GetLastError().GetBufferPtr(), strerror(EACCES));
-    CVLString text;
-    EXPECT_FALSE(text.LoadFromFile(path));
-    EXPECT_TRUE(CVLFile::IsFileReadOnly(path));
+    RunWherePermissionsApply(m_dir.path().toStdString(), [&]() {
+        ASSERT_EQ(chmod(path.GetBufferPtr(), 0), 0);
+        CVLFile file(path);
+        EXPECT_FALSE(file.OpenReadOnly());
+        EXPECT_STREQ(file.GetLastError().GetBufferPtr(), strerror(EACCES));
+        CVLString text;
+        EXPECT_FALSE(text.LoadFromFile(path));
+        EXPECT_TRUE(CVLFile::IsFileReadOnly(path));
+    });
 }
 
 // Loading text -------------------------------------------------------------------------------------

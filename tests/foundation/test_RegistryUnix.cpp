@@ -1,4 +1,5 @@
 #include "RegistryUnix.h"
+#include "../AsUnprivilegedUser.h"
 #include "../TempHome.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +33,6 @@ Pairs CacheOf(const CVLRegistryInd& store)
         result.emplace_back(Str(pair->GetKey()), Str(pair->GetValue()));
     }
     return result;
-}
-
-bool RunningAsRoot()
-{
-    return ::geteuid() == 0;
 }
 
 // Exposes the protected reading and creating steps.
@@ -189,15 +185,15 @@ TEST_F(RegistryTest, UnsetHomeTouchesNothing)
 
 TEST_F(RegistryTest, UnreadableFileKeepsDefaultsAndIsNotTouched)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "permission bits do not stop root from reading";
     WriteSettings("openpref:2\n");
-    fs::permissions(m_File, fs::perms::owner_write, fs::perm_options::replace);
-    CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
-    EXPECT_EQ(store.Init(), 0);
-    EXPECT_EQ(Str(store.GetLastError()), "Could not read configuration file: " + m_File + "\n");
-    EXPECT_TRUE(store.GetCache().IsEmpty());
-    fs::permissions(m_File, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    RunWherePermissionsApply(m_TempHome.Root(), [&]() {
+        fs::permissions(m_File, fs::perms::owner_write, fs::perm_options::replace);
+        CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+        EXPECT_EQ(store.Init(), 0);
+        EXPECT_EQ(Str(store.GetLastError()), "Could not read configuration file: " + m_File + "\n");
+        EXPECT_TRUE(store.GetCache().IsEmpty());
+        fs::permissions(m_File, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    });
     EXPECT_EQ(ReadFile(m_File), "openpref:2\n");
 }
 
@@ -544,15 +540,15 @@ TEST_F(RegistryTest, FailedWriteLeavesOldFileAndNoTemporaryFile)
 
 TEST_F(RegistryTest, ReadOnlyFolderFailsWithConfigurationFileError)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "permission bits do not stop root from writing";
     WriteSettings("keep:me\n");
-    CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
-    ASSERT_EQ(store.Init(), 1);
-    fs::permissions(m_Folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
-    EXPECT_FALSE(store.SetProperty("new", "value"));
-    fs::permissions(m_Folder, fs::perms::owner_all, fs::perm_options::replace);
-    EXPECT_EQ(Str(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
+    RunWherePermissionsApply(m_TempHome.Root(), [&]() {
+        CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+        ASSERT_EQ(store.Init(), 1);
+        fs::permissions(m_Folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+        EXPECT_FALSE(store.SetProperty("new", "value"));
+        fs::permissions(m_Folder, fs::perms::owner_all, fs::perm_options::replace);
+        EXPECT_EQ(Str(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
+    });
     EXPECT_EQ(ReadFile(m_File), "keep:me\n");
 }
 
