@@ -578,6 +578,61 @@ TEST_F(RegistryTest, SaveKeepsModeAndSymbolicLink)
     EXPECT_EQ(ReadFile(real), "c:3\nb:2\na:1\n");
 }
 
+// A save never takes what a write into the file would not get: a read-only file stays as it is
+// even in a writable folder, and a file another user owns stays theirs.
+TEST_F(RegistryTest, FileTheUserCannotWriteIsNotReplaced)
+{
+    WriteSettings("keep:me\n");
+    RunWherePermissionsApply(m_TempHome.Root(), [&]() {
+        ASSERT_EQ(::chmod(m_File.c_str(), 0444), 0);
+        CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+        ASSERT_EQ(store.Init(), 1);
+        EXPECT_FALSE(store.SetProperty("new", "value"));
+        EXPECT_EQ(Str(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
+        EXPECT_FALSE(store.SaveProperties());
+        EXPECT_EQ(Str(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
+    });
+    EXPECT_EQ(ReadFile(m_File), "keep:me\n");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"vlurlredirector.conf"});
+    struct stat info;
+    ASSERT_EQ(::stat(m_File.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+}
+
+TEST_F(RegistryTest, WritableFileOfAnotherUserKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can prepare a file that another user owns";
+    WriteSettings("keep:me\n");
+    GiveToUnprivilegedUser(m_TempHome.Root());
+    ASSERT_EQ(::chown(m_File.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(m_File.c_str(), 0666), 0);
+    RunWherePermissionsApply("", [&]() {
+        CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+        ASSERT_EQ(store.Init(), 1);
+        EXPECT_TRUE(store.SetProperty("new", "value")) << Str(store.GetLastError());
+    });
+    EXPECT_EQ(ReadFile(m_File), "new:value\nkeep:me\n");
+    struct stat info;
+    ASSERT_EQ(::stat(m_File.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+}
+
+TEST_F(RegistryTest, HardLinkedFileStaysLinked)
+{
+    WriteSettings("a:1\n");
+    const std::string other = m_Home + "/other-name.conf";
+    ASSERT_EQ(::link(m_File.c_str(), other.c_str()), 0);
+    CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+    ASSERT_EQ(store.Init(), 1);
+    EXPECT_TRUE(store.SetProperty("b", "2"));
+    EXPECT_EQ(ReadFile(other), "b:2\na:1\n");
+    struct stat info;
+    ASSERT_EQ(::stat(m_File.c_str(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 2u);
+}
+
 TEST_F(RegistryTest, KilledWriterLeavesCompleteOldOrNewFile)
 {
     // Two large versions of the file, each a few hundred kilobytes, written in turn by a child
