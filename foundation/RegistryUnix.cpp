@@ -513,6 +513,11 @@ bool CVLRegistry::CreateConfFile()
 
     if (PathExists(path.c_str()))
         return true;
+    // A symbolic link to nowhere is left alone: creating the file through it would create the
+    // link's target, wherever it points.
+    struct stat linkInfo;
+    if (::lstat(path.c_str(), &linkInfo) == 0)
+        return false;
 
     if (inMolvar) {
         const char* home = HomeFolder();
@@ -530,7 +535,7 @@ bool CVLRegistry::CreateConfFile()
     }
 
     // No O_TRUNC: a file that another process created meanwhile is kept as it is.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     ::close(fd);

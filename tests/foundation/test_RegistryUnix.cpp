@@ -633,6 +633,26 @@ TEST_F(RegistryTest, HardLinkedFileStaysLinked)
     EXPECT_EQ(info.st_nlink, 2u);
 }
 
+TEST_F(RegistryTest, DanglingSymbolicLinkIsNotFollowedWhenLoading)
+{
+    const std::string elsewhere = m_Home + "/elsewhere";
+    const std::string target = elsewhere + "/target.conf";
+    fs::create_directories(elsewhere);
+    fs::create_directories(m_Folder);
+    fs::create_symlink(target, m_File);
+    CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+    EXPECT_EQ(store.Init(), 0);
+    EXPECT_EQ(Str(store.GetLastError()), "The configuration file <" + m_File + "> did not exist and could not be created.");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    EXPECT_TRUE(fs::is_symlink(m_File));
+
+    // The same when an old file in the home folder would otherwise be carried over.
+    WriteFile(m_Home + "/vlurlredirector.conf", "openpref:2\n");
+    EXPECT_EQ(store.Init(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    EXPECT_TRUE(fs::is_symlink(m_File));
+}
+
 TEST_F(RegistryTest, KilledWriterLeavesCompleteOldOrNewFile)
 {
     // Two large versions of the file, each a few hundred kilobytes, written in turn by a child
