@@ -436,6 +436,9 @@ TEST_F(FileTest, LoadFromFileByEncoding)
         {"utf16be",    std::string("\xFE\xFF\0A\x20\xAC", 6),    true,  "\xEF\xBB\xBF" "A\xE2\x82\xAC", false, 3},
         {"utf32le",    std::string("\xFF\xFE\0\0A\0\0\0", 8),    false, "",                            false, 4},
         {"empty",      "",                                        true,  "",                            false, 0},
+        // No mark and not UTF-8: Windows-1252 when a byte is one of its own, else Latin-1.
+        {"latin1",     "caf\xE9",                                 true,  "caf\xC3\xA9",                 true,  0},
+        {"win1252",    "\x93q\x94 \x80",                          true,  "\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC", true, 0},
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -450,14 +453,6 @@ TEST_F(FileTest, LoadFromFileByEncoding)
             EXPECT_EQ(local, row.local8Bit) << row.name;
         }
     }
-
-    // No mark and not UTF-8: read as local 8-bit, and the flag says so.
-    CVLString latin = WriteFile("latin", "caf\xE9");
-    CVLString text;
-    bool local = false;
-    EXPECT_TRUE(text.LoadFromFile(latin, &local));
-    EXPECT_TRUE(local);
-    EXPECT_EQ(text.GetBufferPtr()[0], 'c');
 }
 
 // Rename -------------------------------------------------------------------------------------------

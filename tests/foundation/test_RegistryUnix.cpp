@@ -653,6 +653,33 @@ TEST_F(RegistryTest, DanglingSymbolicLinkIsNotFollowedWhenLoading)
     EXPECT_TRUE(fs::is_symlink(m_File));
 }
 
+// A file without a mark written in an 8-bit code page keeps its characters through a load and a
+// save, which writes them as UTF-8.
+TEST_F(RegistryTest, EightBitFileKeepsItsCharacters)
+{
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string value;
+    };
+    const Row rows[] = {
+        {"Latin-1", "clientloc:/opt/Caf\xE9/client\n", "/opt/Caf\xC3\xA9/client"},
+        {"Windows-1252", "clientloc:/opt/\x80 \x93x\x94\xE9\n", "/opt/\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D\xC3\xA9"},
+    };
+    for (const Row& row : rows) {
+        WriteSettings(row.bytes);
+        {
+            CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+            ASSERT_EQ(store.Init(), 1) << row.name;
+            CVLString value;
+            EXPECT_TRUE(store.GetProperty("clientloc", value)) << row.name;
+            EXPECT_EQ(Str(value), row.value) << row.name;
+            EXPECT_TRUE(store.SetProperty("openpref", "1")) << row.name;
+        }
+        EXPECT_EQ(ReadFile(m_File), "openpref:1\nclientloc:" + row.value + "\n") << row.name;
+    }
+}
+
 TEST_F(RegistryTest, KilledWriterLeavesCompleteOldOrNewFile)
 {
     // Two large versions of the file, each a few hundred kilobytes, written in turn by a child
