@@ -42,6 +42,44 @@ void SleepMilliseconds(int ms)
 // process never returns into the parent's code.
 const char* const kFallbackPrograms[] = {"pwd", "/bin/pwd", "/usr/bin/pwd", "/usr/local/bin/pwd",
                                          "ls",  "/bin/ls",  "/usr/bin/ls",  "/usr/local/bin/ls"};
+
+// The fallback programs as absolute paths. execve takes a bare name relative to the current
+// folder, where anyone who can write there (a download folder, a shared folder) could plant a
+// "pwd"; bare names are therefore looked up in the system's own search path (confstr), not in
+// the current folder nor in an inherited PATH.
+std::vector<std::string> FallbackProgramPaths()
+{
+    std::string systemPath;
+    const size_t size = ::confstr(_CS_PATH, nullptr, 0);
+    if (size > 1)
+    {
+        systemPath.resize(size);
+        ::confstr(_CS_PATH, &systemPath[0], size);
+        systemPath.resize(size - 1);
+    }
+    if (systemPath.empty())
+        systemPath = "/bin:/usr/bin";
+    std::vector<std::string> paths;
+    for (const char* program : kFallbackPrograms)
+    {
+        if (std::strchr(program, '/') != nullptr)
+        {
+            paths.emplace_back(program);
+            continue;
+        }
+        size_t start = 0;
+        while (start <= systemPath.size())
+        {
+            size_t end = systemPath.find(':', start);
+            if (end == std::string::npos)
+                end = systemPath.size();
+            if (end > start && systemPath[start] == '/')
+                paths.push_back(systemPath.substr(start, end - start) + "/" + program);
+            start = end + 1;
+        }
+    }
+    return paths;
+}
 } // namespace
 
 CMVProcess::CMVProcess() = default;
@@ -241,6 +279,7 @@ bool CMVProcess::StartProcess()
     const bool changeDirectory = m_bChangeDirectory && m_ApplicationDirectory.GetLength() != 0;
     const char* directory = m_ApplicationDirectory.GetBufferPtr();
     const char* path = executable.GetBufferPtr();
+    const std::vector<std::string> fallbackPaths = FallbackProgramPaths();
 
     int errorPipe[2] = {-1, -1};
     if (::pipe(errorPipe) != 0)
@@ -289,10 +328,10 @@ bool CMVProcess::StartProcess()
         for (int fd : {m_ChildStdIn, m_ParentStdIn, m_ParentStdOut, m_ChildStdOut, m_StdOutFile})
             if (fd > 0)
                 ::close(fd);
-        for (const char* fallback : kFallbackPrograms)
+        for (const std::string& fallback : fallbackPaths)
         {
-            char* fallbackArgv[] = {const_cast<char*>(fallback), nullptr};
-            ::execve(fallback, fallbackArgv, childEnvironment);
+            char* fallbackArgv[] = {const_cast<char*>(fallback.c_str()), nullptr};
+            ::execve(fallback.c_str(), fallbackArgv, childEnvironment);
         }
         ::_exit(-1);
     }

@@ -1364,7 +1364,11 @@ bool CVLString::LoadFromFile(CVLFile& file, bool* readAsLocal8Bit, int* byteOrde
         *readAsLocal8Bit = (mark == CVLFile::kBOM_None);
     switch (mark) {
     case CVLFile::kBOM_None:
-        SetFromLocal8Bit(reinterpret_cast<const char*>(bytes.data()), got);
+        // Text without a mark that is not UTF-8 was written by an older tool or by hand in
+        // Windows-1252 or Latin-1. The locale's multibyte conversion would turn every such byte
+        // into '@' under a UTF-8 locale, and the next save would write the '@' for good; the
+        // string's own 8-bit detection keeps each character.
+        *this = reinterpret_cast<const char*>(bytes.data());
         return true;
     case CVLFile::kBOM_UTF8: {
         // A file marked as UTF-8 that is not: keep every well-formed character and put U+FFFD

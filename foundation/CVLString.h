@@ -262,7 +262,17 @@ public:
         ;
 
     // Files and URLs ----------------------------------------------------------------------
-    // Reads a whole file into the string (implemented with the file classes).
+    // Reads a whole file into the string (implemented with the file classes); false, with the
+    // string empty, when the file cannot be opened or read whole, or holds UTF-32.
+    // - Well-formed UTF-8 is taken as it is (a UTF-8 mark stays at the start of the text).
+    // - Without a mark or with a UTF-8 mark, zero bytes are dropped first (8-bit text cannot hold
+    //   them, and ending there would lose the rest of the file).
+    // - No mark and not UTF-8: read as Windows-1252 when a byte is one of its own, else as
+    //   Latin-1 (as for const char* input); readAsLocal8Bit is then set.
+    // - A UTF-8 mark over bytes that are not UTF-8: every well-formed character is kept and each
+    //   byte that belongs to none becomes U+FFFD.
+    // - A UTF-16 mark: decoded in that byte order, the mark kept as U+FEFF.
+    // byteOrderMark receives the file's CVLFile::fileBOM kind.
     bool LoadFromFile(const CVLString& path, bool* readAsLocal8Bit = nullptr, int* byteOrderMark = nullptr);
     bool LoadFromFile(CVLFile& file, bool* readAsLocal8Bit = nullptr, int* byteOrderMark = nullptr);
     // Undoes percent escapes; text that is not UTF-8 afterwards is read as Windows-1252 or Latin-1.

@@ -119,11 +119,32 @@ bool WriteAll(int fd, const char* bytes, size_t count)
 
 enum class AtomicWriteStep { None, Create, Write, Rename };
 
+// Truncates the open file and writes bytes into it; closes fd in every case.
+bool WriteInPlace(int fd, const char* bytes, size_t count, AtomicWriteStep& failedStep)
+{
+    bool written = ::ftruncate(fd, 0) == 0 && WriteAll(fd, bytes, count) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        savedErrno = errno;
+    }
+    if (!written) {
+        failedStep = AtomicWriteStep::Write;
+        errno = savedErrno;
+    }
+    return written;
+}
+
 // Replaces the file at path with bytes: a temporary file beside it is written, flushed to disk
 // and renamed over it, so readers only ever see the old or the new contents. An existing file
 // keeps its mode (and, where permitted, owner); a new one gets 0666 less the umask. A symbolic
-// link is followed so that the link itself survives. On failure the old file is untouched, the
-// temporary file is removed, failedStep tells which step failed and errno says why.
+// link is followed so that the link itself survives. An existing file that this user may not
+// write is refused (failedStep Create, errno from the open) just as writing into it would be:
+// a rename would replace it all the same, since that takes only the folder's permission. A file
+// with further hard links, or one another user owns, is written in place instead, so that the
+// other names keep seeing it and its owner stays; such a write is not atomic. On failure the old
+// file is untouched (except by a failed in-place write), the temporary file is removed,
+// failedStep tells which step failed and errno says why.
 bool WriteFileAtomically(const std::string& path, const char* bytes, size_t count, AtomicWriteStep& failedStep)
 {
     failedStep = AtomicWriteStep::None;
@@ -144,6 +165,19 @@ bool WriteFileAtomically(const std::string& path, const char* bytes, size_t coun
     struct stat oldInfo;
     const bool hadOld = ::stat(target.c_str(), &oldInfo) == 0 && S_ISREG(oldInfo.st_mode);
     const mode_t mode = hadOld ? (oldInfo.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (hadOld) {
+        const int oldFd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (oldFd < 0) {
+            failedStep = AtomicWriteStep::Create;
+            return false;
+        }
+        struct stat openInfo;
+        const bool shared = ::fstat(oldFd, &openInfo) == 0 && S_ISREG(openInfo.st_mode) &&
+                            (openInfo.st_nlink > 1 || (openInfo.st_uid != ::geteuid() && ::geteuid() != 0));
+        if (shared)
+            return WriteInPlace(oldFd, bytes, count, failedStep);
+        ::close(oldFd);
+    }
 
     std::string tempName = target + ".XXXXXX";
     const int fd = ::mkstemp(&tempName[0]);
@@ -479,6 +513,11 @@ bool CVLRegistry::CreateConfFile()
 
     if (PathExists(path.c_str()))
         return true;
+    // A symbolic link to nowhere is left alone: creating the file through it would create the
+    // link's target, wherever it points.
+    struct stat linkInfo;
+    if (::lstat(path.c_str(), &linkInfo) == 0)
+        return false;
 
     if (inMolvar) {
         const char* home = HomeFolder();
@@ -496,7 +535,7 @@ bool CVLRegistry::CreateConfFile()
     }
 
     // No O_TRUNC: a file that another process created meanwhile is kept as it is.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     ::close(fd);

@@ -1,6 +1,7 @@
 #include "CMVQtModalHook.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QMessageBox>
@@ -45,8 +46,25 @@ void Dismiss(QDialog* modal)
         target->done(QDialog::Rejected);
 }
 
+// The texts of boxes and dialogs come from links, servers, settings files and the system, and
+// Qt would take any of them that looks like markup for rich text: a live link in a box could
+// open any address through the desktop. Every label is plain text and opens nothing.
+void ShowTextsPlain(QDialog& modal)
+{
+    if (QMessageBox* box = qobject_cast<QMessageBox*>(&modal))
+        box->setTextFormat(Qt::PlainText);
+    for (QLabel* label : modal.findChildren<QLabel*>())
+    {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+        label->setTextInteractionFlags(label->textInteractionFlags() &
+                                       ~(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard));
+    }
+}
+
 void ArmFor(QDialog& modal)
 {
+    ShowTextsPlain(modal);
     QPointer<QDialog> target(&modal);
     if (!Actions().empty())
     {

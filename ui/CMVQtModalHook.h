@@ -29,7 +29,8 @@ public:
     static void ResetUnexpectedCount();
 
     // Arms the next queued action (or the unexpected-window dismissal) for a window that is
-    // about to run its modal event loop; call it right before exec().
+    // about to run its modal event loop; call it right before exec(). It also makes every label
+    // of the window plain text that opens no link, whatever text it holds now or later.
     static void PrepareModal(QDialog& modal);
     // PrepareModal, then exec().
     static int ExecModal(QDialog& modal);

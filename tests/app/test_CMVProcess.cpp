@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -125,6 +126,39 @@ TEST(CMVProcessStart, BundleRunsTheExecutableItNames)
     CVLString line;
     ASSERT_TRUE(process.ReadLine(line, 5));
     EXPECT_EQ(std::string(line.GetBufferPtr()), executable + " -link");
+}
+
+// When the client cannot be run, the stand-in program the child becomes is never one planted
+// in the current folder.
+TEST(CMVProcessStart, FallbackAfterFailedExecIgnoresTheCurrentFolder)
+{
+    TempDir dir;
+    const std::string marker = dir.Path() + "/planted-program-ran";
+    for (const char* name : {"pwd", "ls"})
+        dir.WriteScript(name, "touch '" + marker + "'");
+    // Executable by its mode, but no program execve can start.
+    const std::string client = dir.Path() + "/client";
+    std::ofstream(client) << "not a program\n";
+    ::chmod(client.c_str(), 0755);
+
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    CMVProcess process(CVLString(("\"" + client + "\" -link x").c_str()), false, false, false);
+    EXPECT_FALSE(process.Exec());
+    EXPECT_STREQ(process.GetProcessOutput().GetBufferPtr(), "Could not start process: Unable to exec().");
+    // The child turned into its fallback; wait until it has ended.
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 500 && ended == 0; ++i)
+    {
+        ended = ::waitpid(-1, &status, WNOHANG);
+        if (ended == 0)
+            ::usleep(10000);
+    }
+    EXPECT_EQ(::chdir(previous), 0);
+    EXPECT_GT(ended, 0);
+    EXPECT_FALSE(std::ifstream(marker).good()) << "a program from the current folder ran";
 }
 
 TEST(CMVProcessStart, SecondExecWhileRunningIsRefused)

@@ -2,6 +2,7 @@
 
 #include "CVLApplicationSpecifics.h"
 #include "RegistryUnix.h"
+#include "../AsUnprivilegedUser.h"
 #include "../TempHome.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +68,6 @@ protected:
         WriteFile(m_SystemFile, "ApplicationDirectory:" + apps + (trailingSlash ? "/" : "") + "\n");
         return bundle;
     }
-
-    static bool RunningAsRoot() { return ::geteuid() == 0; }
 
     std::unique_ptr<CVLApplicationSpecifics> m_OwnSpecifics;
     CVLString m_OldSystemFile;
@@ -146,15 +145,15 @@ TEST_F(UserPrefsTest, LoadingValues)
 
 TEST_F(UserPrefsTest, UnreadableClientPathIsNotTaken)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "permission bits do not stop root from reading";
     const std::string client = m_Root + "/locked";
     WriteFile(client, "binary");
-    fs::permissions(client, fs::perms::none, fs::perm_options::replace);
     WriteSettings("openpref:1\nclientloc:" + client + "\n");
-    CVLRUserPrefs prefs;
-    prefs.InitFromReg();
-    EXPECT_TRUE(prefs.GetClientPath().IsEmpty());
+    RunWherePermissionsApply(m_Root, [&]() {
+        fs::permissions(client, fs::perms::none, fs::perm_options::replace);
+        CVLRUserPrefs prefs;
+        prefs.InitFromReg();
+        EXPECT_TRUE(prefs.GetClientPath().IsEmpty());
+    });
 }
 
 TEST_F(UserPrefsTest, SystemFileFallbackRewritesUserFile)
@@ -238,17 +237,17 @@ TEST_F(UserPrefsTest, ValueThatCannotBeStoredIsNotReportedAsSaved)
 
 TEST_F(UserPrefsTest, UnreadableFileIsNotReplacedBySave)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "permission bits do not stop root from reading";
     WriteSettings("openpref:2\nunknown:keep\n");
-    fs::permissions(m_File, fs::perms::owner_write, fs::perm_options::replace);
-    CVLRUserPrefs prefs;
-    prefs.InitFromReg();
-    EXPECT_EQ(prefs.GetLinkOpenPref(), 1);
-    CVLString message;
-    EXPECT_FALSE(prefs.FlushToReg(&message));
-    EXPECT_EQ(Str(message), "There was a problem saving your preferences. Could not read configuration file: " + m_File + "\n");
-    fs::permissions(m_File, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    RunWherePermissionsApply(m_Root, [&]() {
+        fs::permissions(m_File, fs::perms::owner_write, fs::perm_options::replace);
+        CVLRUserPrefs prefs;
+        prefs.InitFromReg();
+        EXPECT_EQ(prefs.GetLinkOpenPref(), 1);
+        CVLString message;
+        EXPECT_FALSE(prefs.FlushToReg(&message));
+        EXPECT_EQ(Str(message), "There was a problem saving your preferences. Could not read configuration file: " + m_File + "\n");
+        fs::permissions(m_File, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    });
     EXPECT_EQ(ReadFile(m_File), "openpref:2\nunknown:keep\n");
 }
 

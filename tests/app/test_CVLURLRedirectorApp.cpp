@@ -6,6 +6,7 @@
 #include "CVLURLRedirectorApp.h"
 #include "VLProductNames.h"
 #include "VLQtSharedMem.h"
+#include "../PlainTextLabels.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSharedMemory>
+#include <QUrl>
 
 #include <atomic>
 #include <chrono>
@@ -265,6 +267,49 @@ TEST_F(DispatchTest, EmptyErrorTextIsWorded)
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.text, QStringLiteral("An unexpected error occurred."));
     EXPECT_EQ(box.buttons, QMessageBox::Ok);
+}
+
+// Markup from outside (a link's parameter key, a server's error text, the environment shown in
+// the diagnostics box) appears as written in a box that opens nothing; the dialog's labels are
+// plain text too.
+TEST_F(DispatchTest, MarkupFromOutsideIsShownAsPlainText)
+{
+    const QString markup =
+        QStringLiteral("<a href=\"smb://attacker.example/share\"><h1>Click here to continue</h1></a>");
+    const std::string link =
+        "vlstudio://127.0.0.1:1//P/dfct?" + QUrl::toPercentEncoding(markup).toStdString() + "=1";
+    CVLString message;
+    ASSERT_FALSE(CVLHyperlink::isValidHyperlink(CVLString(link.c_str()), message));
+    ASSERT_TRUE(message.ToQString().contains(markup)) << StdStr(message);
+
+    const char* oldUser = std::getenv("USER");
+    const std::string savedUser = oldUser ? oldUser : "";
+    ::setenv("USER", markup.toUtf8().constData(), 1);
+    const std::pair<const char*, std::function<void()>> rows[] = {
+        {"link", [&] { Handle(link.c_str()); }},
+        {"server error", [&] { App().DisplayErrorToUser(markup); }},
+        {"diagnostics", [&] { Handle("vlstudio://print_debug/"); }},
+        {"dialog", [&] { Handle("vlstudio://config"); }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.first);
+        bool seen = false;
+        const bool dialog = std::string(row.first) == "dialog";
+        CMVQtModalHook::EnqueueAction(
+            [&](QWidget* w)
+            {
+                seen = true;
+                ExpectPlainLabels(w, dialog ? QString() : markup);
+                qobject_cast<QDialog*>(w)->reject();
+            });
+        row.second();
+        EXPECT_TRUE(seen);
+    }
+    if (oldUser)
+        ::setenv("USER", savedUser.c_str(), 1);
+    else
+        ::unsetenv("USER");
 }
 
 TEST_F(DispatchTest, IncompletePreferencesAskFirstAndCancelEndsSilently)

@@ -4,6 +4,7 @@
 #include "CVLSubFile.h"
 #include "CVLTempFile.h"
 #include "VLFileSystem.h"
+#include "../AsUnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -398,16 +399,16 @@ TEST_F(FileTest, UnopenableFilesFailWithTheSystemText)
 
 TEST_F(FileTest, UnreadableFileFailsWithPermissionText)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not apply to root";
     CVLString path = WriteFile("secret", "hidden");
-    ASSERT_EQ(chmod(path.GetBufferPtr(), 0), 0);
-    CVLFile file(path);
-    EXPECT_FALSE(file.OpenReadOnly());
-    EXPECT_STREQ(file.GetLastError().GetBufferPtr(), strerror(EACCES));
-    CVLString text;
-    EXPECT_FALSE(text.LoadFromFile(path));
-    EXPECT_TRUE(CVLFile::IsFileReadOnly(path));
+    RunWherePermissionsApply(m_dir.path().toStdString(), [&]() {
+        ASSERT_EQ(chmod(path.GetBufferPtr(), 0), 0);
+        CVLFile file(path);
+        EXPECT_FALSE(file.OpenReadOnly());
+        EXPECT_STREQ(file.GetLastError().GetBufferPtr(), strerror(EACCES));
+        CVLString text;
+        EXPECT_FALSE(text.LoadFromFile(path));
+        EXPECT_TRUE(CVLFile::IsFileReadOnly(path));
+    });
 }
 
 // Loading text -------------------------------------------------------------------------------------
@@ -435,6 +436,9 @@ TEST_F(FileTest, LoadFromFileByEncoding)
         {"utf16be",    std::string("\xFE\xFF\0A\x20\xAC", 6),    true,  "\xEF\xBB\xBF" "A\xE2\x82\xAC", false, 3},
         {"utf32le",    std::string("\xFF\xFE\0\0A\0\0\0", 8),    false, "",                            false, 4},
         {"empty",      "",                                        true,  "",                            false, 0},
+        // No mark and not UTF-8: Windows-1252 when a byte is one of its own, else Latin-1.
+        {"latin1",     "caf\xE9",                                 true,  "caf\xC3\xA9",                 true,  0},
+        {"win1252",    "\x93q\x94 \x80",                          true,  "\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC", true, 0},
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -449,14 +453,6 @@ TEST_F(FileTest, LoadFromFileByEncoding)
             EXPECT_EQ(local, row.local8Bit) << row.name;
         }
     }
-
-    // No mark and not UTF-8: read as local 8-bit, and the flag says so.
-    CVLString latin = WriteFile("latin", "caf\xE9");
-    CVLString text;
-    bool local = false;
-    EXPECT_TRUE(text.LoadFromFile(latin, &local));
-    EXPECT_TRUE(local);
-    EXPECT_EQ(text.GetBufferPtr()[0], 'c');
 }
 
 // Rename -------------------------------------------------------------------------------------------

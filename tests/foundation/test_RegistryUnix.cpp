@@ -1,4 +1,5 @@
 #include "RegistryUnix.h"
+#include "../AsUnprivilegedUser.h"
 #include "../TempHome.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +33,6 @@ Pairs CacheOf(const CVLRegistryInd& store)
         result.emplace_back(Str(pair->GetKey()), Str(pair->GetValue()));
     }
     return result;
-}
-
-bool RunningAsRoot()
-{
-    return ::geteuid() == 0;
 }
 
 // Exposes the protected reading and creating steps.
@@ -189,15 +185,15 @@ TEST_F(RegistryTest, UnsetHomeTouchesNothing)
 
 TEST_F(RegistryTest, UnreadableFileKeepsDefaultsAndIsNotTouched)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "permission bits do not stop root from reading";
     WriteSettings("openpref:2\n");
-    fs::permissions(m_File, fs::perms::owner_write, fs::perm_options::replace);
-    CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
-    EXPECT_EQ(store.Init(), 0);
-    EXPECT_EQ(Str(store.GetLastError()), "Could not read configuration file: " + m_File + "\n");
-    EXPECT_TRUE(store.GetCache().IsEmpty());
-    fs::permissions(m_File, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    RunWherePermissionsApply(m_TempHome.Root(), [&]() {
+        fs::permissions(m_File, fs::perms::owner_write, fs::perm_options::replace);
+        CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+        EXPECT_EQ(store.Init(), 0);
+        EXPECT_EQ(Str(store.GetLastError()), "Could not read configuration file: " + m_File + "\n");
+        EXPECT_TRUE(store.GetCache().IsEmpty());
+        fs::permissions(m_File, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    });
     EXPECT_EQ(ReadFile(m_File), "openpref:2\n");
 }
 
@@ -544,15 +540,15 @@ TEST_F(RegistryTest, FailedWriteLeavesOldFileAndNoTemporaryFile)
 
 TEST_F(RegistryTest, ReadOnlyFolderFailsWithConfigurationFileError)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "permission bits do not stop root from writing";
     WriteSettings("keep:me\n");
-    CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
-    ASSERT_EQ(store.Init(), 1);
-    fs::permissions(m_Folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
-    EXPECT_FALSE(store.SetProperty("new", "value"));
-    fs::permissions(m_Folder, fs::perms::owner_all, fs::perm_options::replace);
-    EXPECT_EQ(Str(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
+    RunWherePermissionsApply(m_TempHome.Root(), [&]() {
+        CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+        ASSERT_EQ(store.Init(), 1);
+        fs::permissions(m_Folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+        EXPECT_FALSE(store.SetProperty("new", "value"));
+        fs::permissions(m_Folder, fs::perms::owner_all, fs::perm_options::replace);
+        EXPECT_EQ(Str(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
+    });
     EXPECT_EQ(ReadFile(m_File), "keep:me\n");
 }
 
@@ -580,6 +576,108 @@ TEST_F(RegistryTest, SaveKeepsModeAndSymbolicLink)
     }
     EXPECT_TRUE(fs::is_symlink(m_File));
     EXPECT_EQ(ReadFile(real), "c:3\nb:2\na:1\n");
+}
+
+// A save never takes what a write into the file would not get: a read-only file stays as it is
+// even in a writable folder, and a file another user owns stays theirs.
+TEST_F(RegistryTest, FileTheUserCannotWriteIsNotReplaced)
+{
+    WriteSettings("keep:me\n");
+    RunWherePermissionsApply(m_TempHome.Root(), [&]() {
+        ASSERT_EQ(::chmod(m_File.c_str(), 0444), 0);
+        CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+        ASSERT_EQ(store.Init(), 1);
+        EXPECT_FALSE(store.SetProperty("new", "value"));
+        EXPECT_EQ(Str(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
+        EXPECT_FALSE(store.SaveProperties());
+        EXPECT_EQ(Str(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
+    });
+    EXPECT_EQ(ReadFile(m_File), "keep:me\n");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"vlurlredirector.conf"});
+    struct stat info;
+    ASSERT_EQ(::stat(m_File.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+}
+
+TEST_F(RegistryTest, WritableFileOfAnotherUserKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can prepare a file that another user owns";
+    WriteSettings("keep:me\n");
+    GiveToUnprivilegedUser(m_TempHome.Root());
+    ASSERT_EQ(::chown(m_File.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(m_File.c_str(), 0666), 0);
+    RunWherePermissionsApply("", [&]() {
+        CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+        ASSERT_EQ(store.Init(), 1);
+        EXPECT_TRUE(store.SetProperty("new", "value")) << Str(store.GetLastError());
+    });
+    EXPECT_EQ(ReadFile(m_File), "new:value\nkeep:me\n");
+    struct stat info;
+    ASSERT_EQ(::stat(m_File.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+}
+
+TEST_F(RegistryTest, HardLinkedFileStaysLinked)
+{
+    WriteSettings("a:1\n");
+    const std::string other = m_Home + "/other-name.conf";
+    ASSERT_EQ(::link(m_File.c_str(), other.c_str()), 0);
+    CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+    ASSERT_EQ(store.Init(), 1);
+    EXPECT_TRUE(store.SetProperty("b", "2"));
+    EXPECT_EQ(ReadFile(other), "b:2\na:1\n");
+    struct stat info;
+    ASSERT_EQ(::stat(m_File.c_str(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 2u);
+}
+
+TEST_F(RegistryTest, DanglingSymbolicLinkIsNotFollowedWhenLoading)
+{
+    const std::string elsewhere = m_Home + "/elsewhere";
+    const std::string target = elsewhere + "/target.conf";
+    fs::create_directories(elsewhere);
+    fs::create_directories(m_Folder);
+    fs::create_symlink(target, m_File);
+    CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+    EXPECT_EQ(store.Init(), 0);
+    EXPECT_EQ(Str(store.GetLastError()), "The configuration file <" + m_File + "> did not exist and could not be created.");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    EXPECT_TRUE(fs::is_symlink(m_File));
+
+    // The same when an old file in the home folder would otherwise be carried over.
+    WriteFile(m_Home + "/vlurlredirector.conf", "openpref:2\n");
+    EXPECT_EQ(store.Init(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    EXPECT_TRUE(fs::is_symlink(m_File));
+}
+
+// A file without a mark written in an 8-bit code page keeps its characters through a load and a
+// save, which writes them as UTF-8.
+TEST_F(RegistryTest, EightBitFileKeepsItsCharacters)
+{
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string value;
+    };
+    const Row rows[] = {
+        {"Latin-1", "clientloc:/opt/Caf\xE9/client\n", "/opt/Caf\xC3\xA9/client"},
+        {"Windows-1252", "clientloc:/opt/\x80 \x93x\x94\xE9\n", "/opt/\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D\xC3\xA9"},
+    };
+    for (const Row& row : rows) {
+        WriteSettings(row.bytes);
+        {
+            CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+            ASSERT_EQ(store.Init(), 1) << row.name;
+            CVLString value;
+            EXPECT_TRUE(store.GetProperty("clientloc", value)) << row.name;
+            EXPECT_EQ(Str(value), row.value) << row.name;
+            EXPECT_TRUE(store.SetProperty("openpref", "1")) << row.name;
+        }
+        EXPECT_EQ(ReadFile(m_File), "openpref:1\nclientloc:" + row.value + "\n") << row.name;
+    }
 }
 
 TEST_F(RegistryTest, KilledWriterLeavesCompleteOldOrNewFile)

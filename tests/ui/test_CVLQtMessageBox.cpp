@@ -6,6 +6,7 @@
 #include "CVLStringList.h"
 #include "MVMessageBox.h"
 #include "MVQtWidgetUtils.h"
+#include "../PlainTextLabels.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -416,6 +417,46 @@ TEST_F(MessageBoxTest, SimpleBoxAndListDialog)
         });
     EXPECT_TRUE(MVMessageBoxYesNoList(nullptr, CVLString("Delete these?"), items, CVLString("Sure?"), pixmap));
     EXPECT_EQ(listed, 2);
+}
+
+// Markup in any text a box shows (a link's parameter, a server's message, a setting, a system
+// error) appears as written and nothing in the box can open an address.
+TEST_F(MessageBoxTest, MarkupInEveryFamilyIsShownAsPlainText)
+{
+    const QString markup =
+        QStringLiteral("<a href=\"smb://attacker.example/share\"><h1>Click here to continue</h1></a>");
+    const CVLString text(markup.toUtf8().constData());
+    CVLStringList items;
+    items.AddStringToList(text, 0x7fffffff);
+    QPixmap pixmap(16, 16);
+    const std::pair<const char*, std::function<void()>> boxes[] = {
+        {"VLCriticalBoxOk", [&] { CVLQtMessageBox::VLCriticalBoxOk(nullptr, text); }},
+        {"VLQuestionBoxYesNoCancel", [&] { CVLQtMessageBox::VLQuestionBoxYesNoCancel(nullptr, text); }},
+        {"OwnTextsWarningYesNo", [&] { CVLQtMessageBox::VLWarningBoxYesNo(nullptr, markup, markup, markup, QMessageBox::No); }},
+        {"MVMessageBox", [&] { MVMessageBox(text, nullptr, QMessageBox::Critical, nullptr, text); }},
+        {"MVAskBox", [&] { MVAskBox(text, nullptr, QMessageBox::Warning, "&Yes", "&No", nullptr, text, 0, 1); }},
+        {"MVMessageBoxYesNoList", [&] { MVMessageBoxYesNoList(nullptr, text, items, text, pixmap); }},
+        {"own box with informative text", [&] {
+             QMessageBox box(QMessageBox::Information, markup, QStringLiteral("plain"), QMessageBox::Ok);
+             box.setInformativeText(markup);
+             box.setDetailedText(markup);
+             CMVQtModalHook::ExecMessageBox(box, box.text());
+         }},
+    };
+    for (const auto& b : boxes)
+    {
+        SCOPED_TRACE(b.first);
+        bool seen = false;
+        CMVQtModalHook::EnqueueAction(
+            [&](QWidget* w)
+            {
+                seen = true;
+                ExpectPlainLabels(w, markup);
+                qobject_cast<QDialog*>(w)->reject();
+            });
+        b.second();
+        EXPECT_TRUE(seen);
+    }
 }
 
 // --- cursor and widget helpers -----------------------------------------------------------
