@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 const int kShortQuitMs = 200;
@@ -84,5 +86,37 @@ TEST(AppShellEvents, WithoutAValidOpenUrlEventTheApplicationQuitsAtTheQuitTime)
     const qint64 ms = RunEventLoopMs();
     EXPECT_GE(ms, kShortQuitMs - 20);
     EXPECT_LT(ms, 10000);
+    EXPECT_EQ(CMVQtModalHook::GetUnexpectedCount(), 0);
+}
+
+TEST(AppShellEvents, ALinkArrivingWhileOneIsHandledIsNotTaken)
+{
+    App().SetQuitTimeoutMS(kShortQuitMs);
+
+    int windows = 0;
+    std::string linkDuringDialog;
+    CMVQtModalHook::EnqueueAction(
+        [&](QWidget* w)
+        {
+            ++windows;
+            QPointer<CVLQtConfigDlg> dlg = qobject_cast<CVLQtConfigDlg*>(w);
+            ASSERT_FALSE(dlg.isNull()) << "expected the preferences dialog, got " << w->metaObject()->className();
+            // A second link while the first one's dialog is open: were it taken, it would replace
+            // the stored link and its own handling would open the version box after this dialog.
+            QFileOpenEvent second(QUrl(QStringLiteral("vlstudio://print_version")));
+            QCoreApplication::sendEvent(&App(), &second);
+            linkDuringDialog = App().GetLink().GetBufferPtr();
+            QTimer::singleShot(0, dlg, [dlg] { dlg->GetForm().buttonBox->button(QDialogButtonBox::Cancel)->click(); });
+        });
+
+    QFileOpenEvent first(QUrl(QStringLiteral("vlstudio://config")));
+    QCoreApplication::sendEvent(&App(), &first);
+    RunEventLoopMs();
+    // Whatever the second event had scheduled gets its chance before the test looks.
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(linkDuringDialog, "vlstudio://config");
+    EXPECT_STREQ(App().GetLink().GetBufferPtr(), "vlstudio://config");
     EXPECT_EQ(CMVQtModalHook::GetUnexpectedCount(), 0);
 }
