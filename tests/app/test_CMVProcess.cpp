@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -147,7 +149,8 @@ TEST(CMVProcessStart, FallbackAfterFailedExecIgnoresTheCurrentFolder)
     CMVProcess process(CVLString(("\"" + client + "\" -link x").c_str()), false, false, false);
     EXPECT_FALSE(process.Exec());
     EXPECT_STREQ(process.GetProcessOutput().GetBufferPtr(), "Could not start process: Unable to exec().");
-    // The child turned into its fallback; wait until it has ended.
+    // The child turned into its fallback; wait until it has ended. The launcher reaps a child
+    // that ended quickly enough itself, which leaves this process without children.
     int status = 0;
     pid_t ended = 0;
     for (int i = 0; i < 500 && ended == 0; ++i)
@@ -156,8 +159,9 @@ TEST(CMVProcessStart, FallbackAfterFailedExecIgnoresTheCurrentFolder)
         if (ended == 0)
             ::usleep(10000);
     }
+    const bool reapedByLauncher = ended < 0 && errno == ECHILD;
     EXPECT_EQ(::chdir(previous), 0);
-    EXPECT_GT(ended, 0);
+    EXPECT_TRUE(ended > 0 || reapedByLauncher) << "the fallback child did not end";
     EXPECT_FALSE(std::ifstream(marker).good()) << "a program from the current folder ran";
 }
 
