@@ -14,6 +14,8 @@
 #include "CMVCrypt_Factory.h"
 #include "CVLReqBuffer.h"
 #include "CVLRequest.h"
+#include "CVLRequestBundledRequest.h"
+#include "CVLRequestBundledRequestResp.h"
 #include "CVLRequestConnect.h"
 #include "CVLRequestConnectResp.h"
 #include "CVLRequestExtensibleConnect.h"
@@ -52,6 +54,18 @@ void WriteLE32(unsigned char* p, uint32_t v)
     p[1] = static_cast<unsigned char>(v >> 8);
     p[2] = static_cast<unsigned char>(v >> 16);
     p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+// How many frames of their own a request group says follow it; 0 for anything else.
+unsigned AnnouncedSubFrames(const CVLRequest& request)
+{
+    if (!request.IsRequestGroup())
+        return 0;
+    if (auto* group = dynamic_cast<const CVLRequestBundledRequest*>(&request))
+        return group->GetSubRequestCount();
+    if (auto* groupResponse = dynamic_cast<const CVLRequestBundledRequestResp*>(&request))
+        return groupResponse->GetSubResponseCount();
+    return 0;
 }
 
 bool IsConnectType(unsigned type)
@@ -373,6 +387,12 @@ bool CVLSocketInd::SendRequest(CVLRequest& request, IVLSocketProgress* progress)
 {
     (void)progress; // only file transfers report progress, and none is sent on this path
     m_Flags &= ~kFlagError;
+    if (AnnouncedSubFrames(request) > 0) {
+        // The socket has no way to send the sub-frames; a group frame without them would
+        // leave the peer waiting for frames that never come.
+        SetError(socketErrorUnknown);
+        return false;
+    }
     m_Flags |= kFlagBusy;
 
     uint32_t flags = request.GetFlags() & ~(kReqAES | kReqUTF8);
