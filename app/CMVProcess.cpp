@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -240,6 +241,22 @@ bool CMVProcess::Exec()
     return StartProcess();
 }
 
+// Everything the child needs after fork, prepared before it: the forked copy of this process
+// may only make async-signal-safe calls, so it must not allocate or touch shared state.
+struct CMVProcess::ChildLaunch
+{
+    std::vector<char*> argv;                // points into the caller's argument list
+    std::vector<char*> envp;                // points into the environment list; empty list: no variables
+    std::vector<std::string> fallbackPaths; // run when the executable itself cannot be
+    const char* path = nullptr;
+    const char* directory = nullptr;        // null: stay in the parent's folder
+    bool redirect = false;
+    int stdIn = 0;
+    int stdOut = 0;
+    int stdErr = -1;                        // -1: keep the parent's
+    int descriptors[5] = {0, 0, 0, 0, 0};   // this object's descriptors, closed before a fallback
+};
+
 bool CMVProcess::StartProcess()
 {
     if (m_ChildID != 0)
@@ -248,38 +265,9 @@ bool CMVProcess::StartProcess()
         return false;
     }
     CVLStringList arguments;
-    SplitCommandLine(m_CommandLine, arguments);
-    if (arguments.GetCount() == 0)
-    {
-        m_ProcessOutput = "Could not start process: Could not find executable: ";
+    if (!PrepareArguments(arguments))
         return false;
-    }
-    CVLString executable(*arguments.GetStringAt(1));
-    MVResolveBundleExecutable(executable);
-    *arguments.GetNonConstStringAt(1) = executable;
-    if (::access(executable.GetBufferPtr(), X_OK) != 0)
-    {
-        CVLString text("Could not start process: Could not find executable: ");
-        text.Append(executable);
-        m_ProcessOutput = text.Left(1024);
-        return false;
-    }
-
-    // Everything the child touches is prepared before the fork.
-    std::vector<char*> argv;
-    for (unsigned i = 1; i <= arguments.GetCount(); ++i)
-        argv.push_back(const_cast<char*>(arguments.GetStringAt(i)->GetBufferPtr()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (unsigned i = 1; i <= m_EnvironmentList.GetCount(); ++i)
-        envp.push_back(const_cast<char*>(m_EnvironmentList.GetStringAt(i)->GetBufferPtr()));
-    envp.push_back(nullptr);
-    char* emptyEnvironment[] = {nullptr};
-    char** childEnvironment = m_EnvironmentList.GetCount() != 0 ? envp.data() : emptyEnvironment;
-    const bool changeDirectory = m_bChangeDirectory && m_ApplicationDirectory.GetLength() != 0;
-    const char* directory = m_ApplicationDirectory.GetBufferPtr();
-    const char* path = executable.GetBufferPtr();
-    const std::vector<std::string> fallbackPaths = FallbackProgramPaths();
+    const ChildLaunch launch = PrepareLaunch(arguments);
 
     int errorPipe[2] = {-1, -1};
     if (::pipe(errorPipe) != 0)
@@ -299,43 +287,97 @@ bool CMVProcess::StartProcess()
         return false;
     }
     if (child == 0)
-    {
-        ::setpgid(0, 0);
-        if (errorPipe[0] >= 0)
-        {
-            ::close(errorPipe[0]);
-            ::fcntl(errorPipe[1], F_SETFD, FD_CLOEXEC);
-        }
-        if (m_bCaptureInputOutput)
-        {
-            ::dup2(m_ChildStdIn, STDIN_FILENO);
-            ::dup2(m_bSendStdOutToFile && m_StdOutFile > 0 ? m_StdOutFile : m_ChildStdOut, STDOUT_FILENO);
-            if (!m_bIgnoreStdErr)
-                ::dup2(m_ChildStdOut, STDERR_FILENO);
-        }
-        if (changeDirectory && ::chdir(directory) != 0)
-        {
-            // Stay where we are; the executable path is absolute or relative to the parent's folder.
-        }
-        ::execve(path, argv.data(), childEnvironment);
-        if (errorPipe[1] >= 0)
-        {
-            const char zero = 0;
-            ssize_t ignored = ::write(errorPipe[1], &zero, 1);
-            (void)ignored;
-            ::close(errorPipe[1]);
-        }
-        for (int fd : {m_ChildStdIn, m_ParentStdIn, m_ParentStdOut, m_ChildStdOut, m_StdOutFile})
-            if (fd > 0)
-                ::close(fd);
-        for (const std::string& fallback : fallbackPaths)
-        {
-            char* fallbackArgv[] = {const_cast<char*>(fallback.c_str()), nullptr};
-            ::execve(fallback.c_str(), fallbackArgv, childEnvironment);
-        }
-        ::_exit(-1);
-    }
+        RunChild(launch, errorPipe);
+    return AdoptChild(child, errorPipe);
+}
 
+bool CMVProcess::PrepareArguments(CVLStringList& arguments)
+{
+    SplitCommandLine(m_CommandLine, arguments);
+    if (arguments.GetCount() == 0)
+    {
+        m_ProcessOutput = "Could not start process: Could not find executable: ";
+        return false;
+    }
+    CVLString executable(*arguments.GetStringAt(1));
+    MVResolveBundleExecutable(executable);
+    *arguments.GetNonConstStringAt(1) = executable;
+    if (::access(executable.GetBufferPtr(), X_OK) != 0)
+    {
+        CVLString text("Could not start process: Could not find executable: ");
+        text.Append(executable);
+        m_ProcessOutput = text.Left(1024);
+        return false;
+    }
+    return true;
+}
+
+CMVProcess::ChildLaunch CMVProcess::PrepareLaunch(const CVLStringList& arguments) const
+{
+    ChildLaunch launch;
+    for (unsigned i = 1; i <= arguments.GetCount(); ++i)
+        launch.argv.push_back(const_cast<char*>(arguments.GetStringAt(i)->GetBufferPtr()));
+    launch.argv.push_back(nullptr);
+    for (unsigned i = 1; i <= m_EnvironmentList.GetCount(); ++i)
+        launch.envp.push_back(const_cast<char*>(m_EnvironmentList.GetStringAt(i)->GetBufferPtr()));
+    launch.envp.push_back(nullptr);
+    launch.fallbackPaths = FallbackProgramPaths();
+    launch.path = arguments.GetStringAt(1)->GetBufferPtr();
+    if (m_bChangeDirectory && m_ApplicationDirectory.GetLength() != 0)
+        launch.directory = m_ApplicationDirectory.GetBufferPtr();
+    launch.redirect = m_bCaptureInputOutput;
+    launch.stdIn = m_ChildStdIn;
+    launch.stdOut = m_bSendStdOutToFile && m_StdOutFile > 0 ? m_StdOutFile : m_ChildStdOut;
+    launch.stdErr = m_bIgnoreStdErr ? -1 : m_ChildStdOut;
+    const int descriptors[5] = {m_ChildStdIn, m_ParentStdIn, m_ParentStdOut, m_ChildStdOut, m_StdOutFile};
+    std::copy(descriptors, descriptors + 5, launch.descriptors);
+    return launch;
+}
+
+void CMVProcess::RunChild(const ChildLaunch& launch, const int errorPipe[2])
+{
+    // Only async-signal-safe calls from here on; nothing allocates.
+    ::setpgid(0, 0);
+    if (errorPipe[0] >= 0)
+    {
+        ::close(errorPipe[0]);
+        ::fcntl(errorPipe[1], F_SETFD, FD_CLOEXEC);
+    }
+    if (launch.redirect)
+    {
+        ::dup2(launch.stdIn, STDIN_FILENO);
+        ::dup2(launch.stdOut, STDOUT_FILENO);
+        if (launch.stdErr >= 0)
+            ::dup2(launch.stdErr, STDERR_FILENO);
+    }
+    if (launch.directory && ::chdir(launch.directory) != 0)
+    {
+        // Stay where we are; the executable path is absolute or relative to the parent's folder.
+    }
+    ::execve(launch.path, launch.argv.data(), launch.envp.data());
+
+    // The close-on-exec pipe stayed open: tell the parent that the executable did not run.
+    if (errorPipe[1] >= 0)
+    {
+        const char zero = 0;
+        ssize_t ignored = ::write(errorPipe[1], &zero, 1);
+        (void)ignored;
+        ::close(errorPipe[1]);
+    }
+    for (int fd : launch.descriptors)
+        if (fd > 0)
+            ::close(fd);
+    for (const std::string& fallback : launch.fallbackPaths)
+    {
+        char* fallbackArgv[] = {const_cast<char*>(fallback.c_str()), nullptr};
+        ::execve(fallback.c_str(), fallbackArgv, launch.envp.data());
+    }
+    ::_exit(-1);
+}
+
+bool CMVProcess::AdoptChild(pid_t child, const int errorPipe[2])
+{
+    // The pipe closes on a successful exec; a byte means the executable did not run.
     bool execFailed = false;
     if (errorPipe[0] >= 0)
     {

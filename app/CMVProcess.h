@@ -58,8 +58,20 @@ public:
     static void SplitCommandLine(const CVLString& commandLine, CVLStringList& arguments);
 
 private:
+    struct ChildLaunch;
+
     bool CreateHandles();
+    // Checks the executable, prepares everything the child needs, forks and waits until the
+    // child has either run the executable or failed to.
     bool StartProcess();
+    // The command line split, its executable resolved and checked; false sets the output text.
+    bool PrepareArguments(CVLStringList& arguments);
+    // argv and envp point into arguments and this object; both must outlive the fork.
+    ChildLaunch PrepareLaunch(const CVLStringList& arguments) const;
+    // The forked side: redirects, changes folder and runs the executable or a fallback.
+    [[noreturn]] static void RunChild(const ChildLaunch& launch, const int errorPipe[2]);
+    // The parent's side: learns whether the exec succeeded and takes the child on.
+    bool AdoptChild(pid_t child, const int errorPipe[2]);
     void CloseHandles();
     void CollectOutput();
     bool CheckChild(bool wait);

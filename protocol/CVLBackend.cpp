@@ -5,10 +5,9 @@
 #include "CApplicationSpecifics.h"
 #include "CVLRequestResponse.h"
 #include "VLErrorMsgHelper.h"
+#include "VLRequestTypes.h"
 
 namespace {
-
-const uint32_t kReqErrorBit = 0x80000000u;
 
 CVLString Translated(const char* text)
 {
@@ -43,9 +42,14 @@ void CVLBackend::ForceSetLastError(unsigned code, const CVLString& text)
 bool CVLBackend::IsAllowedBeforeLogon(unsigned type)
 {
     switch (type) {
-    case 1: case 3: case 4: case 72: case 286: case 356: case 386: case 392: case 461: case 489:
-    case 490: case 498: case 700: case 706: case 707: case 708: case 753: case 828: case 836:
-    case 837: case 2051: case 2105: case 2118: case 2119: case 2226: case 2257: case 2284: case 2286:
+    case kReqType_Connect: case kReqType_Handshake: case kReqType_Suite4: case kReqType_AdminLogon:
+    case kReqType_VerifyServerDbInited: case kReqType_Suite356: case kReqType_Suite386: case kReqType_GetTargetForSSO:
+    case kReqType_GetCGIURL: case kReqType_Suite489: case kReqType_Suite490: case kReqType_Suite498:
+    case kReqType_BeginAuthentication: case kReqType_NegotiateRSAKey: case kReqType_ExtensibleConnect:
+    case kReqType_GetNonce: case kReqType_Suite753: case kReqType_Suite828: case kReqType_Suite836:
+    case kReqType_Suite837: case kReqType_Suite2051: case kReqType_Suite2105: case kReqType_Suite2118:
+    case kReqType_Suite2119: case kReqType_Suite2226: case kReqType_Suite2257: case kReqType_Suite2284:
+    case kReqType_Suite2286:
         return true;
     default:
         return false;
@@ -103,7 +107,7 @@ void CVLBackend::GetErrorMsg(CVLString& text)
 
 void CVLBackend::ApplyResponse(CVLRequestResponse& response)
 {
-    if (response.GetFlags() & kReqErrorBit) {
+    if (response.IsErrorResponse()) {
         response.GetErrorText(m_DetailText);
         // An error response must never read as success, even when its status is 0.
         m_ErrorCode = response.GetStatus() != 0 ? response.GetStatus() : static_cast<unsigned>(backendErrorReceive);
@@ -114,13 +118,14 @@ void CVLBackend::ApplyResponse(CVLRequestResponse& response)
         return;
     }
     switch (response.GetRequestType()) {
-    case 4: case 72: case 2051: case 2118: case 2226: case 2257:
+    case kReqType_Suite4: case kReqType_AdminLogon: case kReqType_Suite2051: case kReqType_Suite2118:
+    case kReqType_Suite2226: case kReqType_Suite2257:
         m_LoggedOn = true;
         break;
-    case 5:
+    case kReqType_Suite5:
         m_LoggedOn = false;
         break;
-    case 356:
+    case kReqType_Suite356:
         if (CheckReconnectResponse(&response))
             m_LoggedOn = true;
         break;

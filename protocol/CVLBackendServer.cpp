@@ -10,7 +10,6 @@
 
 namespace {
 
-const uint32_t kReqFileTransferBit = 0x10;
 const int kConnectionBufferBytes = 8388608;
 const time_t kKeepAliveIdleSeconds = 10;
 const unsigned kKeepAliveTimeoutSeconds = 5;
@@ -138,7 +137,7 @@ bool CVLBackendServer::SendRequest(CVLRequest* request, CVLRequestResponse*& res
         m_Busy = wasBusy;
         return m_ErrorCode == 0;
     }
-    const bool fileTransfer = request && (request->GetFlags() & kReqFileTransferBit);
+    const bool fileTransfer = request && request->IsFileTransfer();
     if (SendRequest(request, fileTransfer ? progress : nullptr))
         ReceiveRequest(request, response, timeoutSeconds, progress);
     m_Busy = wasBusy;

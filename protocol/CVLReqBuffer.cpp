@@ -1,5 +1,6 @@
 #include "CVLReqBuffer.h"
 
+#include "CVLRequest.h"
 #include "CVLString.h"
 #include "CVLStringList.h"
 
@@ -91,7 +92,7 @@ void CVLReqBuffer::ClearBuffer()
         CVLBuffer::GrowTo(kHeaderSize, false);
     std::memset(m_Data, 0, m_Size);
     m_Data[0] = static_cast<char>(kRequestVersion);
-    StoreLittleEndian(m_Data + 7, kClearedFlags, 4);
+    StoreLittleEndian(m_Data + 7, CVLRequest::kDefaultFlags, 4);
     m_Position = kHeaderSize;
     m_UsedLength = kHeaderSize;
 }
@@ -268,29 +269,29 @@ unsigned CVLReqBuffer::GetHeaderRequestFlags() const
 
 bool CVLReqBuffer::IsResponse() const
 {
-    return (GetHeaderRequestFlags() & kFlagResponse) != 0;
+    return (GetHeaderRequestFlags() & CVLRequest::kFlagResponse) != 0;
 }
 
 void CVLReqBuffer::SetClientSupportsAES(bool on)
 {
     unsigned flags = GetHeaderRequestFlags();
-    SetHeaderRequestFlags(on ? (flags | kFlagClientSupportsAES) : (flags & ~kFlagClientSupportsAES));
+    SetHeaderRequestFlags(on ? (flags | CVLRequest::kFlagClientSupportsAES) : (flags & ~CVLRequest::kFlagClientSupportsAES));
 }
 
 bool CVLReqBuffer::DoesClientSupportAES() const
 {
-    return (GetHeaderRequestFlags() & kFlagClientSupportsAES) != 0;
+    return (GetHeaderRequestFlags() & CVLRequest::kFlagClientSupportsAES) != 0;
 }
 
 void CVLReqBuffer::SetUTF8Encoded(bool on)
 {
     unsigned flags = GetHeaderRequestFlags();
-    SetHeaderRequestFlags(on ? (flags | kFlagUTF8) : (flags & ~kFlagUTF8));
+    SetHeaderRequestFlags(on ? (flags | CVLRequest::kFlagUTF8) : (flags & ~CVLRequest::kFlagUTF8));
 }
 
 bool CVLReqBuffer::IsUTF8Encoded() const
 {
-    return (GetHeaderRequestFlags() & kFlagUTF8) != 0;
+    return (GetHeaderRequestFlags() & CVLRequest::kFlagUTF8) != 0;
 }
 
 unsigned CVLReqBuffer::GetRemainingLength() const

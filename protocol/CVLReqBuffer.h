@@ -28,10 +28,6 @@ public:
     static constexpr unsigned kDefaultAllocation = 512;
     static constexpr unsigned kDefaultGrowthBlock = 1024;
     static constexpr unsigned char kRequestVersion = 0x67;
-    static constexpr unsigned kFlagResponse = 0x1;
-    static constexpr unsigned kFlagClientSupportsAES = 0x8;
-    static constexpr unsigned kFlagUTF8 = 0x400;
-    static constexpr unsigned kClearedFlags = kFlagUTF8;
     // Largest allocation the buffer grows to; a write that needs more fails and writes nothing.
     static constexpr unsigned kMaxAllocation = 2147483646u;
 

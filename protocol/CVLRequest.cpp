@@ -9,6 +9,7 @@
 #include "CVLRequestUndefined.h"
 #include "CVLString.h"
 #include "VLProductNames.h"
+#include "VLRequestTypes.h"
 
 #include <atomic>
 
@@ -116,7 +117,7 @@ void CVLRequest::ClearRequest()
 bool CVLRequest::ValidateRequest()
 {
     SetFlag(kFlagValidated, false);
-    if (m_RequestType == 0)
+    if (m_RequestType == kReqType_Undefined)
         return false;
     if (!ValidateRequestDetails())
         return false;
@@ -126,7 +127,7 @@ bool CVLRequest::ValidateRequest()
 
 bool CVLRequest::IsConnectRequest(unsigned short requestType)
 {
-    return requestType == 1 || requestType == 707;
+    return requestType == kReqType_Connect || requestType == kReqType_ExtensibleConnect;
 }
 
 unsigned CVLRequest::GenerateRequestId()

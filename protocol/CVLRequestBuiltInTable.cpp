@@ -36,53 +36,54 @@
 #include "CVLRequestTestEmailConnection.h"
 #include "CVLRequestTestEmailConnectionResp.h"
 #include "CVLRequestVerifyServerDbInited.h"
+#include "VLRequestTypes.h"
 
 CVLRequest* CVLRequestBuiltInTable::CreateBuiltInObject(unsigned short requestType, bool isResponse)
 {
     // A type whose response column is empty falls through to the generic response.
     if (isResponse) {
         switch (requestType) {
-        case 1: return new CVLRequestConnectResp();
-        case 3: return new CVLRequestHandshakeResp();
-        case 91: return new CVLRequestMailListResp();
-        case 92: return new CVLRequestResponse(requestType);
-        case 121: return new CVLRequestGetAboutTextResp();
-        case 196: return new CVLRequestReportResultFileResp();
-        case 372: return new CMVRequestGetProductUpdateInformationResponse();
-        case 392: return new CVLRequestGetTargetForSSOResp();
-        case 455: return new CVLRequestGetPublishedDataResp();
-        case 461: return new CVLRequestGetCGIURLResp();
-        case 492: return new CVLRequestResponse(requestType);
-        case 493: return new CVLRequestFetchExternalReportFileNameResp();
-        case 494: return new CVLRequestExecClientPluginCmdResp();
-        case 581: return new CVLRequestTestEmailConnectionResp();
-        case 700: return new CVLRequestBeginAuthenticationResp();
-        case 706: return new CVLRequestNegotiateRSAKeyResp();
-        case 707: return new CVLRequestExtensibleConnectResp();
+        case kReqType_Connect: return new CVLRequestConnectResp();
+        case kReqType_Handshake: return new CVLRequestHandshakeResp();
+        case kReqType_MailList: return new CVLRequestMailListResp();
+        case kReqType_MailProcess: return new CVLRequestResponse(requestType);
+        case kReqType_GetAboutText: return new CVLRequestGetAboutTextResp();
+        case kReqType_ReportResultFile: return new CVLRequestReportResultFileResp();
+        case kReqType_GetProductUpdateInformation: return new CMVRequestGetProductUpdateInformationResponse();
+        case kReqType_GetTargetForSSO: return new CVLRequestGetTargetForSSOResp();
+        case kReqType_GetPublishedData: return new CVLRequestGetPublishedDataResp();
+        case kReqType_GetCGIURL: return new CVLRequestGetCGIURLResp();
+        case kReqType_StartExternalReport: return new CVLRequestResponse(requestType);
+        case kReqType_FetchExternalReportFileName: return new CVLRequestFetchExternalReportFileNameResp();
+        case kReqType_ExecClientPluginCmd: return new CVLRequestExecClientPluginCmdResp();
+        case kReqType_TestEmailConnection: return new CVLRequestTestEmailConnectionResp();
+        case kReqType_BeginAuthentication: return new CVLRequestBeginAuthenticationResp();
+        case kReqType_NegotiateRSAKey: return new CVLRequestNegotiateRSAKeyResp();
+        case kReqType_ExtensibleConnect: return new CVLRequestExtensibleConnectResp();
         default: return nullptr;
         }
     }
     switch (requestType) {
-    case 1: return new CVLRequestConnect();
-    case 2: return new CVLRequestDisconnect();
-    case 3: return new CVLRequestHandshake();
-    case 91: return new CVLRequestMailList();
-    case 92: return new CVLRequestMailProcess();
-    case 121: return new CVLRequestGetAboutText();
-    case 196: return new CVLRequestReportResultFile();
-    case 286: return new CVLRequestVerifyServerDbInited();
-    case 372: return new CMVRequestGetProductUpdateInformation();
-    case 392: return new CVLRequestGetTargetForSSO();
-    case 455: return new CVLRequestGetPublishedData();
-    case 461: return new CVLRequestGetCGIURL();
-    case 492: return new CVLRequestStartExternalReport();
-    case 493: return new CVLRequestFetchExternalReportFileName();
-    case 494: return new CVLRequestExecClientPluginCmd();
-    case 581: return new CVLRequestTestEmailConnection();
-    case 700: return new CVLRequestBeginAuthentication();
-    case 706: return new CVLRequestNegotiateRSAKey();
-    case 707: return new CVLRequestExtensibleConnect();
-    case 61166: return new CVLRequestCancelCurrentTransaction();
+    case kReqType_Connect: return new CVLRequestConnect();
+    case kReqType_Disconnect: return new CVLRequestDisconnect();
+    case kReqType_Handshake: return new CVLRequestHandshake();
+    case kReqType_MailList: return new CVLRequestMailList();
+    case kReqType_MailProcess: return new CVLRequestMailProcess();
+    case kReqType_GetAboutText: return new CVLRequestGetAboutText();
+    case kReqType_ReportResultFile: return new CVLRequestReportResultFile();
+    case kReqType_VerifyServerDbInited: return new CVLRequestVerifyServerDbInited();
+    case kReqType_GetProductUpdateInformation: return new CMVRequestGetProductUpdateInformation();
+    case kReqType_GetTargetForSSO: return new CVLRequestGetTargetForSSO();
+    case kReqType_GetPublishedData: return new CVLRequestGetPublishedData();
+    case kReqType_GetCGIURL: return new CVLRequestGetCGIURL();
+    case kReqType_StartExternalReport: return new CVLRequestStartExternalReport();
+    case kReqType_FetchExternalReportFileName: return new CVLRequestFetchExternalReportFileName();
+    case kReqType_ExecClientPluginCmd: return new CVLRequestExecClientPluginCmd();
+    case kReqType_TestEmailConnection: return new CVLRequestTestEmailConnection();
+    case kReqType_BeginAuthentication: return new CVLRequestBeginAuthentication();
+    case kReqType_NegotiateRSAKey: return new CVLRequestNegotiateRSAKey();
+    case kReqType_ExtensibleConnect: return new CVLRequestExtensibleConnect();
+    case kReqType_CancelCurrentTransaction: return new CVLRequestCancelCurrentTransaction();
     default: return nullptr;
     }
 }

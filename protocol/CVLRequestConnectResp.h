@@ -2,6 +2,7 @@
 
 #include "CDiffieHellmanParticipant_Legacy.h"
 #include "CVLRequestConnectResp_Base.h"
+#include "VLRequestTypes.h"
 
 // The answer to the legacy connect (type 1): after the common connect-response details, the
 // server's public key (unsigned 32-bit) and the embedded block. Ignoring the public key is
@@ -9,7 +10,7 @@
 class CVLRequestConnectResp : public CVLRequestConnectResp_Base, public CDiffieHellmanParticipant_Legacy
 {
 public:
-    static constexpr unsigned short kRequestType = 1;
+    static constexpr unsigned short kRequestType = kReqType_Connect;
 
     CVLRequestConnectResp();
     ~CVLRequestConnectResp() override;

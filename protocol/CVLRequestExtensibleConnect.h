@@ -3,6 +3,7 @@
 #include "CDiffieHellmanParticipant_2014.h"
 #include "CVLBuffer.h"
 #include "CVLRequestConnect_Base.h"
+#include "VLRequestTypes.h"
 
 // The connect request this system sends (type 707). Details: protocol version (2 bytes), client
 // type (2 bytes), connect text, public key (count and bytes), the version-independent block and
@@ -10,7 +11,7 @@
 class CVLRequestExtensibleConnect : public CVLRequestConnect_Base, public CDiffieHellmanParticipant_2014
 {
 public:
-    static constexpr unsigned short kRequestType = 707;
+    static constexpr unsigned short kRequestType = kReqType_ExtensibleConnect;
 
     // Client type 0, empty text, key and blocks.
     CVLRequestExtensibleConnect();

@@ -2,6 +2,7 @@
 
 #include "CDiffieHellmanParticipant_2014.h"
 #include "CVLRequestConnectResp_Base.h"
+#include "VLRequestTypes.h"
 
 // The answer to the extensible connect (type 707): after the common connect-response details,
 // the embedded block, the server's public key (count and bytes), the use-public-key byte and the
@@ -9,7 +10,7 @@
 class CVLRequestExtensibleConnectResp : public CVLRequestConnectResp_Base, public CDiffieHellmanParticipant_2014
 {
 public:
-    static constexpr unsigned short kRequestType = 707;
+    static constexpr unsigned short kRequestType = kReqType_ExtensibleConnect;
 
     // Flags 0x401, use public key true.
     CVLRequestExtensibleConnectResp();

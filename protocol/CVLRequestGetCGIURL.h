@@ -2,13 +2,14 @@
 
 #include "CVLRequestPubDataGeneric.h"
 #include "CVLString.h"
+#include "VLRequestTypes.h"
 
 // Asks the server for the web client's base address and the id of a project (type 461).
 // Details: project name, second text (empty in this system).
 class CVLRequestGetCGIURL : public CVLRequestPubDataGeneric
 {
 public:
-    static constexpr unsigned short kRequestType = 461;
+    static constexpr unsigned short kRequestType = kReqType_GetCGIURL;
 
     CVLRequestGetCGIURL();
     ~CVLRequestGetCGIURL() override;

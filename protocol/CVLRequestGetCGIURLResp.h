@@ -1,13 +1,14 @@
 #pragma once
 
 #include "CVLRequestResponse.h"
+#include "VLRequestTypes.h"
 
 // The answer to the web-address request (type 461): after status, cookie and error text, the
 // web client's base address for the project and the numeric project id.
 class CVLRequestGetCGIURLResp : public CVLRequestResponse
 {
 public:
-    static constexpr unsigned short kRequestType = 461;
+    static constexpr unsigned short kRequestType = kReqType_GetCGIURL;
 
     // Empty address, project id 0.
     CVLRequestGetCGIURLResp();

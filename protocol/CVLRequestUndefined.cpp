@@ -1,6 +1,8 @@
 #include "CVLRequestUndefined.h"
 
-CVLRequestUndefined::CVLRequestUndefined() : CVLRequest(0)
+#include "VLRequestTypes.h"
+
+CVLRequestUndefined::CVLRequestUndefined() : CVLRequest(kReqType_Undefined)
 {
 }
 

@@ -14,12 +14,15 @@
 #include "CMVCrypt_Factory.h"
 #include "CVLReqBuffer.h"
 #include "CVLRequest.h"
+#include "CVLRequestBundledRequest.h"
+#include "CVLRequestBundledRequestResp.h"
 #include "CVLRequestConnect.h"
 #include "CVLRequestConnectResp.h"
 #include "CVLRequestExtensibleConnect.h"
 #include "CVLRequestExtensibleConnectResp.h"
 #include "CVLRequestResponse.h"
 #include "VLIPAddress.h"
+#include "VLRequestTypes.h"
 
 namespace {
 
@@ -27,16 +30,6 @@ const unsigned char kHeadMagic1[4] = {'T', 'E', 'S', 'T'};
 const unsigned char kHeadMagic2[4] = {'K', 'R', 'A', 'V'};
 const unsigned char kTailMagic1[4] = {'t', 'e', 's', 't'};
 const unsigned char kTailMagic2[4] = {'k', 'r', 'a', 'v'};
-
-// Request flag bits the transport reads or writes.
-const uint32_t kReqInterim = CVLRequest::kFlagStatusResponse;
-const uint32_t kReqAES = CVLRequest::kFlagClientSupportsAES;
-const uint32_t kReqFileTransfer = CVLRequest::kFlagFileTransfer;
-const uint32_t kReqGroup = CVLRequest::kFlagRequestGroup;
-const uint32_t kReqCompress = CVLRequest::kFlagCompress;
-const uint32_t kReqUTF8 = CVLRequest::kFlagUTF8;
-const uint32_t kReqNoFlush = CVLRequest::kFlagKeepPendingInput;
-const uint32_t kReqError = CVLRequest::kFlagError;
 
 // A resynchronisation scan gives up after discarding this much.
 const unsigned kMaxResyncBytes = 64u * 1024u * 1024u;
@@ -54,9 +47,16 @@ void WriteLE32(unsigned char* p, uint32_t v)
     p[3] = static_cast<unsigned char>(v >> 24);
 }
 
-bool IsConnectType(unsigned type)
+// How many frames of their own a request group says follow it; 0 for anything else.
+unsigned AnnouncedSubFrames(const CVLRequest& request)
 {
-    return type == 1 || type == 707;
+    if (!request.IsRequestGroup())
+        return 0;
+    if (auto* group = dynamic_cast<const CVLRequestBundledRequest*>(&request))
+        return group->GetSubRequestCount();
+    if (auto* groupResponse = dynamic_cast<const CVLRequestBundledRequestResp*>(&request))
+        return groupResponse->GetSubResponseCount();
+    return 0;
 }
 
 } // namespace
@@ -245,7 +245,8 @@ socketActions CVLSocketInd::GetLastActivity(time_t* when) const
 bool CVLSocketInd::IsVersionlessRequestType(unsigned type)
 {
     switch (type) {
-    case 0: case 1: case 2: case 392: case 489: case 490: case 707:
+    case kReqType_Undefined: case kReqType_Connect: case kReqType_Disconnect: case kReqType_GetTargetForSSO:
+    case kReqType_Suite489: case kReqType_Suite490: case kReqType_ExtensibleConnect:
         return true;
     default:
         return false;
@@ -373,20 +374,26 @@ bool CVLSocketInd::SendRequest(CVLRequest& request, IVLSocketProgress* progress)
 {
     (void)progress; // only file transfers report progress, and none is sent on this path
     m_Flags &= ~kFlagError;
+    if (AnnouncedSubFrames(request) > 0) {
+        // The socket has no way to send the sub-frames; a group frame without them would
+        // leave the peer waiting for frames that never come.
+        SetError(socketErrorUnknown);
+        return false;
+    }
     m_Flags |= kFlagBusy;
 
-    uint32_t flags = request.GetFlags() & ~(kReqAES | kReqUTF8);
+    uint32_t flags = request.GetFlags() & ~(CVLRequest::kFlagClientSupportsAES | CVLRequest::kFlagUTF8);
     if (m_Flags & kFlagAESSupported)
-        flags |= kReqAES;
+        flags |= CVLRequest::kFlagClientSupportsAES;
     if (m_Flags & kFlagUTF8)
-        flags |= kReqUTF8;
+        flags |= CVLRequest::kFlagUTF8;
     request.SetFlags(flags);
 
-    const unsigned type = request.GetRequestType();
+    const unsigned short type = request.GetRequestType();
     const bool isResponse = request.IsResponse();
 
     // Request side of the key exchange: the connect request carries our public value.
-    if (!isResponse && IsConnectType(type) && m_pCrypt) {
+    if (!isResponse && CVLRequest::IsConnectRequest(type) && m_pCrypt) {
         if (auto* ext = dynamic_cast<CVLRequestExtensibleConnect*>(&request)) {
             CVLBuffer publicKey;
             m_pCrypt->GetPublicKey(publicKey);
@@ -401,7 +408,7 @@ bool CVLSocketInd::SendRequest(CVLRequest& request, IVLSocketProgress* progress)
     CVLRequest* toSend = &request;
     std::unique_ptr<CVLRequest> wrapper;
     bool switchOnAfterFrame = false;
-    if (isResponse && IsConnectType(type) && HoldsAgreedKey()) {
+    if (isResponse && CVLRequest::IsConnectRequest(type) && HoldsAgreedKey()) {
         switchOnAfterFrame = !(m_Flags & kFlagEncrypted);
         if (auto* inner = dynamic_cast<CVLRequestConnectResp_Base*>(&request)) {
             std::unique_ptr<CVLRequestConnectResp_Base> clone(inner->EmptyClone());
@@ -417,7 +424,7 @@ bool CVLSocketInd::SendRequest(CVLRequest& request, IVLSocketProgress* progress)
 
     uint32_t sendFlags = toSend->GetFlags();
     if (m_Flags & kFlagCompress) {
-        sendFlags |= kReqCompress;
+        sendFlags |= CVLRequest::kFlagCompress;
         toSend->SetFlags(sendFlags);
     }
 
@@ -431,19 +438,20 @@ bool CVLSocketInd::SendRequest(CVLRequest& request, IVLSocketProgress* progress)
     CVLBuffer body;
     body.AppendToBuffer(buffer->GetBufferPtr(), buffer->GetLength());
 
-    if (sendFlags & kReqCompress)
+    if (sendFlags & CVLRequest::kFlagCompress)
         CompressPayload(*this, body);
 
     if ((m_Flags & kFlagEncrypted) && m_pCrypt && body.GetLength() > 0)
         m_pCrypt->EncryptBuffer(body, body.GetLength(), false);
 
-    const bool flush = !(sendFlags & (kReqInterim | kReqNoFlush)) && type != 0xEEEE && type != 0xEEEF;
+    const bool flush = !(sendFlags & (CVLRequest::kFlagStatusResponse | CVLRequest::kFlagKeepPendingInput)) &&
+                       type != kReqType_CancelCurrentTransaction && type != kReqType_Suite61167;
     SendFrame(body, checksum, flush);
 
     if (switchOnAfterFrame)
         m_Flags |= kFlagEncrypted;
 
-    if (!HasError() && (sendFlags & kReqFileTransfer)) {
+    if (!HasError() && (sendFlags & CVLRequest::kFlagFileTransfer)) {
         // No request class of this library carries a file after its buffer.
         SetError(socketErrorFileTransfer,
                  isResponse ? "Not a file transfer response. " : "Not a file transfer request. ");
@@ -455,12 +463,12 @@ bool CVLSocketInd::SendRequest(CVLRequest& request, IVLSocketProgress* progress)
 
 bool CVLSocketInd::WrapConnectResponse(CVLRequestConnectResp_Base& inner, CVLRequestConnectResp_Base& clone)
 {
-    clone.SetSessionCookie(-1);
+    clone.SetSessionCookie(CVLRequest::kNoSessionCookie);
     clone.SetStatus(inner.GetStatus());
-    uint32_t flags = clone.GetFlags() & ~(kReqError | kReqAES);
+    uint32_t flags = clone.GetFlags() & ~(CVLRequest::kFlagError | CVLRequest::kFlagClientSupportsAES);
     if (inner.GetStatus() != 0)
-        flags |= kReqError;
-    flags |= inner.GetFlags() & kReqAES;
+        flags |= CVLRequest::kFlagError;
+    flags |= inner.GetFlags() & CVLRequest::kFlagClientSupportsAES;
     clone.SetFlags(flags);
     if (auto* extInner = dynamic_cast<CVLRequestExtensibleConnectResp*>(&inner)) {
         if (auto* extClone = dynamic_cast<CVLRequestExtensibleConnectResp*>(&clone))
@@ -499,7 +507,7 @@ bool CVLSocketInd::SerializeForSending(CVLRequest& request, std::unique_ptr<CVLR
         failure.SetRequestId(request.GetRequestId());
         failure.SetStatus(255);
         failure.SetErrorText("Server Error - exception during processing.");
-        failure.SetFlags(failure.GetFlags() | kReqError);
+        failure.SetFlags(failure.GetFlags() | CVLRequest::kFlagError);
         raw = nullptr;
         try {
             failure.ConvertRequestToBuffer(raw, true);
@@ -682,11 +690,12 @@ bool CVLSocketInd::ReceiveOneFrame(CVLRequest*& request, unsigned timeoutSeconds
 
     CVLReqBuffer buffer;
     buffer.LoadBufferFromBuffer(body);
-    const unsigned type = buffer.GetHeaderRequestType();
-    if (IsConnectType(type)) {
+    const unsigned short type = buffer.GetHeaderRequestType();
+    if (CVLRequest::IsConnectRequest(type)) {
         const uint32_t flags = buffer.GetHeaderRequestFlags();
-        m_Flags = (flags & kReqUTF8) ? (m_Flags | kFlagUTF8) : (m_Flags & ~kFlagUTF8);
-        m_Flags = (flags & kReqAES) ? (m_Flags | kFlagAESSupported) : (m_Flags & ~kFlagAESSupported);
+        m_Flags = (flags & CVLRequest::kFlagUTF8) ? (m_Flags | kFlagUTF8) : (m_Flags & ~kFlagUTF8);
+        m_Flags = (flags & CVLRequest::kFlagClientSupportsAES) ? (m_Flags | kFlagAESSupported)
+                                                               : (m_Flags & ~kFlagAESSupported);
         if (!m_pCrypt || m_pCrypt->GetEncryptionType() != 1)
             m_pCrypt.reset(CMVCrypt_Factory::EncryptionClassFactory(1));
         m_Flags |= kFlagConnectSeen;
@@ -710,11 +719,11 @@ bool CVLSocketInd::ReceiveOneFrame(CVLRequest*& request, unsigned timeoutSeconds
     HandleConnectResponseKeyExchange(request);
 
     const uint32_t objFlags = request->GetFlags();
-    if (objFlags & kReqFileTransfer) {
+    if (objFlags & CVLRequest::kFlagFileTransfer) {
         // The content that follows cannot be taken apart without a file-transfer class.
         SetError(socketErrorFileTransfer);
     }
-    if (objFlags & kReqGroup) {
+    if (objFlags & CVLRequest::kFlagRequestGroup) {
         // Sub-frames of a request group cannot be collected without a group class.
         SetError(socketErrorUnknown);
     }
@@ -723,7 +732,7 @@ bool CVLSocketInd::ReceiveOneFrame(CVLRequest*& request, unsigned timeoutSeconds
 
 void CVLSocketInd::HandleConnectResponseKeyExchange(CVLRequest*& request)
 {
-    if (!request->IsResponse() || !IsConnectType(request->GetRequestType()) || !m_pCrypt)
+    if (!request->IsResponse() || !CVLRequest::IsConnectRequest(request->GetRequestType()) || !m_pCrypt)
         return;
     auto* base = dynamic_cast<CVLRequestConnectResp_Base*>(request);
     if (!base)
@@ -753,7 +762,7 @@ void CVLSocketInd::HandleConnectResponseKeyExchange(CVLRequest*& request)
     CVLRequest* inner = CVLRequest::ConstructRequestFromBuffer(innerBuffer);
     if (!inner)
         return;
-    if (!IsConnectType(inner->GetRequestType())) {
+    if (!CVLRequest::IsConnectRequest(inner->GetRequestType())) {
         delete inner;
         return;
     }
@@ -777,7 +786,7 @@ bool CVLSocketInd::ReceiveRequest(CVLRequest*& request, unsigned timeoutSeconds,
             m_Flags &= ~kFlagBusy;
             return false;
         }
-        if (ok && (request->GetFlags() & kReqInterim)) {
+        if (ok && (request->GetFlags() & CVLRequest::kFlagStatusResponse)) {
             // A peer that only ever says "still working" has not answered.
             const bool accepted = ++interims <= kMaxInterimResponses;
             if (progress && accepted)

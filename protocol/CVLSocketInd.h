@@ -145,6 +145,8 @@ public:
     // Sends count bytes; returns the count sent (short on timeout, recorded) or -1.
     virtual int Send(const void* data, unsigned count, int flags) = 0;
     // True when no error was recorded during the send. The request is not consumed.
+    // A request group that announces sub-frames is refused unsent (the sub-frames cannot be
+    // sent from here): error socketErrorUnknown, false.
     virtual bool SendRequest(CVLRequest& request, IVLSocketProgress* progress);
 
     virtual bool Accept(CVLSocketInd& other) = 0;

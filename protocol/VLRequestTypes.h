@@ -1,8 +1,10 @@
 #pragma once
 
-// The request type numbers shared with the server, named after their request classes.
+// The request type numbers shared with the server, named after their request classes (type 0
+// is the undefined request). The request flag bits are CVLRequest::requestFlags.
 // A response uses the number of its request.
 enum VLRequestType : unsigned short {
+    kReqType_Undefined                             = 0,
     kReqType_Connect                               = 1,
     kReqType_Disconnect                            = 2,
     kReqType_Handshake                             = 3,
@@ -90,4 +92,29 @@ enum VLRequestType : unsigned short {
     kReqType_ExtensibleConnect                     = 707,
     kReqType_GetNonce                              = 708,
     kReqType_CancelCurrentTransaction              = 61166,
+};
+
+// Types whose classes belong to other programs of the suite. This library only knows how the
+// logon gate, the logged-on rules and the transport treat them, so they are named by number.
+enum VLSuiteRequestType : unsigned short {
+    kReqType_Suite4     = 4,
+    kReqType_Suite5     = 5,
+    kReqType_Suite356   = 356,
+    kReqType_Suite386   = 386,
+    kReqType_Suite489   = 489,
+    kReqType_Suite490   = 490,
+    kReqType_Suite498   = 498,
+    kReqType_Suite753   = 753,
+    kReqType_Suite828   = 828,
+    kReqType_Suite836   = 836,
+    kReqType_Suite837   = 837,
+    kReqType_Suite2051  = 2051,
+    kReqType_Suite2105  = 2105,
+    kReqType_Suite2118  = 2118,
+    kReqType_Suite2119  = 2119,
+    kReqType_Suite2226  = 2226,
+    kReqType_Suite2257  = 2257,
+    kReqType_Suite2284  = 2284,
+    kReqType_Suite2286  = 2286,
+    kReqType_Suite61167 = 61167,
 };

@@ -45,6 +45,7 @@
 #include "CVLRequestStatusResponse.h"
 #include "CVLRequestGetCGIURL.h"
 #include "CVLSocket.h"
+#include "VLRequestTypes.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ private:
     {
         CVLRequestStatusResponse status;
         status.PrepareFor(request);
-        status.SetFlags(status.GetFlags() | 0x4);
+        status.SetFlags(status.GetFlags() | CVLRequest::kFlagStatusResponse);
         status.SetErrorText(CVLString("Working..."));
         m_Socket.SendRequest(status, nullptr);
     }
@@ -311,21 +312,21 @@ private:
         if (request.IsResponse())
             return true; // nothing to answer
         switch (request.GetRequestType()) {
-        case 2:
-            return false; // disconnect
-        case 707:
+        case kReqType_Disconnect:
+            return false;
+        case kReqType_ExtensibleConnect:
             return AnswerConnect(request);
-        case 461:
+        case kReqType_GetCGIURL:
             return AnswerCGIURL(request);
         default: {
             Pause();
             SendInterims(request);
             CVLRequestResponse answer;
             answer.PrepareFor(request);
-            if (request.GetRequestType() != 3) {
+            if (request.GetRequestType() != kReqType_Handshake) {
                 answer.SetStatus(255);
                 answer.SetErrorText(CVLString("Unsupported request."));
-                answer.SetFlags(answer.GetFlags() | 0x80000000u);
+                answer.SetFlags(answer.GetFlags() | CVLRequest::kFlagError);
             }
             return m_Socket.SendRequest(answer, nullptr);
         }
@@ -389,14 +390,14 @@ private:
         if (status != m_Options.statuses.end()) {
             answer.SetStatus(static_cast<unsigned char>(status->second.code));
             answer.SetErrorText(CVLString(status->second.text.c_str()));
-            answer.SetFlags(answer.GetFlags() | 0x80000000u);
+            answer.SetFlags(answer.GetFlags() | CVLRequest::kFlagError);
         } else if (project != m_Options.projects.end()) {
             answer.SetCGIURL(CVLString(project->second.base.c_str()));
             answer.SetProjectId(project->second.id);
         } else {
             answer.SetStatus(1);
             answer.SetErrorText(CVLString("No such project."));
-            answer.SetFlags(answer.GetFlags() | 0x80000000u);
+            answer.SetFlags(answer.GetFlags() | CVLRequest::kFlagError);
         }
         if (!m_Options.closeMidFrame && !m_Options.corruptTail && !m_Options.trickleMs)
             return m_Socket.SendRequest(answer, nullptr);
@@ -406,9 +407,9 @@ private:
     // Builds the frame as the socket would, then cuts it, breaks its tail or trickles it.
     bool SendDamaged(CVLRequestResponse& answer)
     {
-        uint32_t flags = answer.GetFlags() & ~0x408u;
-        flags |= (m_Socket.GetFlags() & CVLSocketInd::kFlagAESSupported) ? 0x8 : 0;
-        flags |= (m_Socket.GetFlags() & CVLSocketInd::kFlagUTF8) ? 0x400 : 0;
+        uint32_t flags = answer.GetFlags() & ~(CVLRequest::kFlagClientSupportsAES | CVLRequest::kFlagUTF8);
+        flags |= (m_Socket.GetFlags() & CVLSocketInd::kFlagAESSupported) ? CVLRequest::kFlagClientSupportsAES : 0u;
+        flags |= (m_Socket.GetFlags() & CVLSocketInd::kFlagUTF8) ? CVLRequest::kFlagUTF8 : 0u;
         answer.SetFlags(flags);
         CVLReqBuffer* raw = nullptr;
         answer.ConvertRequestToBuffer(raw, true);
