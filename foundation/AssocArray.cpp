@@ -38,11 +38,13 @@ NamedPair* PairAt(const LArray& array, unsigned index)
 }
 }  // namespace
 
-AssocArray::AssocArray(unsigned char keepSorted) : LArray(sizeof(NamedPair*), &kPairComparator, keepSorted != 0)
+AssocArray::AssocArray(unsigned char keepSorted)
+    : LArray(sizeof(NamedPair*), &kPairComparator, keepSorted != 0)  // NOLINT(bugprone-sizeof-expression): the items are pointers
 {
 }
 
-AssocArray::AssocArray(const AssocArray& other) : LArray(sizeof(NamedPair*), &kPairComparator, other.IsSorted())
+AssocArray::AssocArray(const AssocArray& other)
+    : LArray(sizeof(NamedPair*), &kPairComparator, other.IsSorted())  // NOLINT(bugprone-sizeof-expression): the items are pointers
 {
     CopyPairsFrom(other);
 }
@@ -75,7 +77,7 @@ void AssocArray::CopyPairsFrom(const AssocArray& other)
         m_KeepSorted = false;
         InsertItem(&raw, kAppendIndex);
         m_KeepSorted = sorted;
-        pair.release();
+        static_cast<void>(pair.release());  // the array owns it now
     }
 }
 
@@ -111,7 +113,7 @@ bool AssocArray::AddPair(NamedPair* pair)
         throw;
     }
     m_KeepSorted = sorted;
-    owned.release();
+    static_cast<void>(owned.release());  // the array owns it now
     return true;
 }
 

@@ -44,9 +44,7 @@ public:
     virtual const char* GetTempFileNameUnix() const = 0;
 
     const CVLString& GetProductName() const { return m_ProductName; }
-    void SetProductName(const CVLString& name) { m_ProductName = name; }
     const CVLString& GetApplicationName() const { return m_ApplicationName; }
-    void SetApplicationName(const CVLString& name) { m_ApplicationName = name; }
     unsigned short GetClientType() const { return m_ClientType; }
     void SetClientType(unsigned short clientType) { m_ClientType = clientType; }
     const CVLString& GetStartupLogName() const { return m_StartupLogName; }

@@ -28,7 +28,8 @@ CVLBuffer::~CVLBuffer()
 
 CVLBuffer& CVLBuffer::operator=(const CVLBuffer& other)
 {
-    CopyFrom(&other);
+    if (&other != this)
+        CopyFrom(&other);
     return *this;
 }
 

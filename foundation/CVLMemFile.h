@@ -68,7 +68,6 @@ public:
     // The valid bytes (GetLength() of them); valid until the next write or growth.
     const char* GetContentPtr() const { return m_Content.GetBufferPtr(); }
     unsigned GetCapacity() const { return m_Content.GetBufferLength(); }
-    unsigned GetGrowthSlack() const { return m_GrowthSlack; }
 
 private:
     CVLBuffer m_Content;

@@ -25,11 +25,11 @@ public:
 };
 }  // namespace
 
-CVLStringList::CVLStringList() : LArray(sizeof(CVLString*))
+CVLStringList::CVLStringList() : LArray(sizeof(CVLString*))  // NOLINT(bugprone-sizeof-expression): the items are pointers
 {
 }
 
-CVLStringList::CVLStringList(const CVLStringList& other) : LArray(sizeof(CVLString*))
+CVLStringList::CVLStringList(const CVLStringList& other) : LArray(sizeof(CVLString*))  // NOLINT(bugprone-sizeof-expression): the items are pointers
 {
     AddStringListToList(other);
 }
@@ -76,7 +76,7 @@ bool CVLStringList::AddStringToList(CVLString* text, unsigned index)
     if (index == 0 || index > GetCount())
         index = kAppendIndex;
     InsertItem(&text, index);
-    owned.release();
+    static_cast<void>(owned.release());  // the list owns it now
     return true;
 }
 

@@ -11,11 +11,12 @@ CVLStringList* ListAt(const LArray& array, unsigned index)
 }
 }  // namespace
 
-CVLStringListList::CVLStringListList() : LArray(sizeof(CVLStringList*))
+CVLStringListList::CVLStringListList() : LArray(sizeof(CVLStringList*))  // NOLINT(bugprone-sizeof-expression): the items are pointers
 {
 }
 
-CVLStringListList::CVLStringListList(const CVLStringListList& other) : LArray(sizeof(CVLStringList*))
+CVLStringListList::CVLStringListList(const CVLStringListList& other)
+    : LArray(sizeof(CVLStringList*))  // NOLINT(bugprone-sizeof-expression): the items are pointers
 {
     for (unsigned i = 1; i <= other.GetCount(); ++i)
         AddStringListToList(*ListAt(other, i));
@@ -41,7 +42,7 @@ bool CVLStringListList::AddStringListToList(CVLStringList* list, unsigned index)
     if (index == 0 || index > GetCount())
         index = kAppendIndex;
     InsertItem(&list, index);
-    owned.release();
+    static_cast<void>(owned.release());  // the list owns it now
     return true;
 }
 
@@ -51,11 +52,6 @@ bool CVLStringListList::AddStringListToList(const CVLStringList& list, unsigned 
 }
 
 const CVLStringList* CVLStringListList::GetStringListAt(unsigned index) const
-{
-    return ListAt(*this, index);
-}
-
-CVLStringList* CVLStringListList::GetNonConstStringListAt(unsigned index)
 {
     return ListAt(*this, index);
 }

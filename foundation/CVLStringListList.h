@@ -17,7 +17,6 @@ public:
     bool AddStringListToList(const CVLStringList& list, unsigned index = kAppendIndex);
     // Null when out of range; the list stays owned by this list.
     const CVLStringList* GetStringListAt(unsigned index) const;
-    CVLStringList* GetNonConstStringListAt(unsigned index);
     bool DeleteStringListAt(unsigned index);
     void EmptyListAndDeleteContents();
     void Clone(CVLStringListList& target) const;

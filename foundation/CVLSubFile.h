@@ -13,8 +13,6 @@ public:
 
     // A negative start counts as 0. Takes effect at the next seek.
     void SetWindow(int windowStart, unsigned windowLength);
-    int GetWindowStart() const { return m_WindowStart; }
-    unsigned GetWindowLength() const { return m_WindowLength; }
 
     // Only kOpenRead (4) opens, at the window start.
     bool Open(int flags) override;

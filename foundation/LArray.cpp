@@ -61,14 +61,6 @@ void* LArray::GetItemPtr(unsigned index)
     return IsValidIndex(index) ? ItemAt(index) : nullptr;
 }
 
-bool LArray::SetItem(unsigned index, const void* item)
-{
-    if (!IsValidIndex(index) || !item)
-        return false;
-    std::memmove(ItemAt(index), item, m_ItemSize);
-    return true;
-}
-
 void LArray::Reserve(unsigned count)
 {
     if (count <= m_Capacity)

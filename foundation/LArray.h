@@ -34,8 +34,6 @@ public:
     bool IsEmpty() const { return m_Count == 0; }
     bool IsValidIndex(unsigned index) const { return index >= 1 && index <= m_Count; }
 
-    void SetComparator(const LComparator* comparator) { m_pComparator = comparator; }
-    const LComparator* GetComparator() const { return m_pComparator; }
     // Turning keep-sorted on sorts the items (when there is a comparator).
     void SetKeepSorted(bool keepSorted);
     bool GetKeepSorted() const { return m_KeepSorted; }
@@ -45,8 +43,6 @@ public:
     // Pointer to the item at index, null when out of range; invalid after the next insert or removal.
     const void* GetItemPtr(unsigned index) const;
     void* GetItemPtr(unsigned index);
-    // Overwrites the item at index. False when out of range. Does not re-sort.
-    bool SetItem(unsigned index, const void* item);
 
     // Inserts a copy of item before index (past the end appends), or at its sorted place when
     // keep-sorted. Returns the index it got.

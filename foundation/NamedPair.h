@@ -11,7 +11,6 @@ public:
 
     const CVLString& GetKey() const { return m_Key; }
     const CVLString& GetValue() const { return m_Value; }
-    CVLString& GetNonConstValue() { return m_Value; }
     void SetKey(const CVLString& key) { m_Key = key; }
     void SetValue(const CVLString& value) { m_Value = value; }
 

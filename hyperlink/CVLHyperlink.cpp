@@ -762,8 +762,9 @@ bool IsCertainWebQuery(const LinkBytes& bytes, unsigned pos)
             return false;
         const char* key = bytes.data + pair.keyStart;
         const unsigned keyLength = pair.keyEnd - pair.keyStart;
+        // The empty branches are kept apart: each names a different reason to accept the pair.
         if (ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_UName)
-            || ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_PWord)) {
+            || ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_PWord)) {  // NOLINT(bugprone-branch-clone)
             // Any login will do.
         } else if (ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_Project)) {
             project = pair;

@@ -72,7 +72,6 @@ public:
     int GetCompressionMethod() const { return m_CompressionMethod; }
     void SetCompressionMethod(int method) { m_CompressionMethod = method; }
     // 0 means no limit; exceeding the limit fails the compression with 5.
-    unsigned GetMaxOutputSize() const { return m_MaxOutputSize; }
     void SetMaxOutputSize(unsigned maxBytes) { m_MaxOutputSize = maxBytes; }
     // Bytes of code stream written by the last compression, not counting the tag.
     unsigned GetOutputCount() const { return m_OutputCount; }

@@ -29,10 +29,7 @@ public:
     // The OpenSSL version text.
     static void GetLibVersion(CVLString& out);
 
-    // When the key pair was made (not set for a key that has not been made or loaded).
-    const CMVDateTime& GetKeyTime() const { return m_KeyTime; }
-    void SetKeyTime(const CMVDateTime& time) { m_KeyTime = time; }
-
 protected:
+    // When the key pair was made (not set for a key that has not been made or loaded).
     CMVDateTime m_KeyTime;
 };

@@ -375,7 +375,7 @@ bool CMVPublicKeyCrypt_RSA::DecryptLongBuffer(const CVLBuffer& encrypted, CVLStr
     unsigned blocks = encrypted.GetLength() / kLongBlockSize;
     for (unsigned i = 0; i < blocks; ++i) {
         CVLBuffer piece;
-        if (!DecryptBlock(bytes + i * kLongBlockSize, kLongBlockSize, piece))
+        if (!DecryptBlock(bytes + static_cast<size_t>(i) * kLongBlockSize, kLongBlockSize, piece))
             return false;
         result += piece;
     }

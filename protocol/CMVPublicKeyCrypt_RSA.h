@@ -70,8 +70,6 @@ public:
     bool GetKeyFromString(const CVLString& text, bool privateKey);
     bool GetStringFromKey(CVLString& out, bool privateKey) const;
 
-    bool IsPublicSide() const { return m_bPublicSide; }
-    int GetPadding() const { return m_Padding; }
     void SetPadding(int padding) { m_Padding = padding; }
 
     struct RSADeleter {

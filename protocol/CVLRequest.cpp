@@ -86,11 +86,6 @@ bool CVLRequest::ConvertRequestToBuffer()
     return ConvertRequestToBufferIfNeeded();
 }
 
-void CVLRequest::DiscardRequestBuffer()
-{
-    m_pCachedBuffer.reset();
-}
-
 unsigned CVLRequest::GetRequestBufferDataLength() const
 {
     return m_pCachedBuffer ? m_pCachedBuffer->GetLength() : 0;

@@ -94,8 +94,6 @@ public:
     bool IsRequestGroup() const { return IsFlagSet(kFlagRequestGroup); }
     bool DoesClientSupportAES() const { return IsFlagSet(kFlagClientSupportsAES); }
     void SetClientSupportsAES(bool on) { SetFlag(kFlagClientSupportsAES, on); }
-    bool IsCompressionRequested() const { return IsFlagSet(kFlagCompress); }
-    void SetCompressionRequested(bool on) { SetFlag(kFlagCompress, on); }
 
     // Builds a new buffer (header, cookie, details) and hands it to the caller, who owns it.
     // A cached buffer is handed over instead (the request stops owning it). With precompute the
@@ -107,7 +105,6 @@ public:
     bool ConvertRequestToBuffer();
     // The cached buffer, owned by the request; null when none. Invalid after the next rebuild.
     CVLReqBuffer* GetRequestBuffer() const { return m_pCachedBuffer.get(); }
-    void DiscardRequestBuffer();
     // The cached buffer's used length, 0 when there is none.
     unsigned GetRequestBufferDataLength() const;
 

@@ -20,7 +20,6 @@ public:
     unsigned GetSubRequestCount() const { return m_SubRequestCount; }
     void SetSubRequestCount(unsigned count) { m_SubRequestCount = count; }
     bool GetGroupFlag() const { return m_GroupFlag; }
-    void SetGroupFlag(bool on) { m_GroupFlag = on; }
     const CVLBuffer& GetByteList() const { return m_ByteList; }
     void SetByteList(const CVLBuffer& bytes) { m_ByteList.CopyFrom(&bytes); }
 

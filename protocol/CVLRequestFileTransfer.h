@@ -16,7 +16,6 @@ public:
     bool GetRequestDetailsIntoBuffer(CVLReqBuffer& buffer) const override;
     bool GetRequestDetailsFromBuffer(CVLReqBuffer& buffer) override;
 
-    const CVLString& GetFirstText() const { return m_FirstText; }
     void SetFirstText(const CVLString& text) { m_FirstText = text; }
     const CVLString& GetSecondText() const { return m_SecondText; }
     void SetSecondText(const CVLString& text) { m_SecondText = text; }
@@ -24,9 +23,6 @@ public:
     void SetFileLength(unsigned long long length) { m_FileLength = length; }
     unsigned long long GetSecondValue() const { return m_SecondValue; }
     void SetSecondValue(unsigned long long value) { m_SecondValue = value; }
-    bool GetFirstFlag() const { return m_FirstFlag; }
-    void SetFirstFlag(bool on) { m_FirstFlag = on; }
-    bool GetSecondFlag() const { return m_SecondFlag; }
     void SetSecondFlag(bool on) { m_SecondFlag = on; }
 
 protected:

@@ -15,8 +15,6 @@ public:
 
     const CVLString& GetMIMEType() const { return m_MIMEType; }
     void SetMIMEType(const CVLString& text) { m_MIMEType = text; }
-    const CVLString& GetMIMEText() const { return m_MIMEText; }
-    void SetMIMEText(const CVLString& text) { m_MIMEText = text; }
 
 protected:
     CVLString m_MIMEType;

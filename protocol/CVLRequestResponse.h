@@ -33,7 +33,6 @@ public:
 
     unsigned char GetStatus() const { return m_Status; }
     void SetStatus(unsigned char status) { m_Status = status; }
-    const CVLString& GetErrorTextRef() const { return m_ErrorText; }
     void SetErrorText(const CVLString& text) { m_ErrorText = text; }
 
 protected:
