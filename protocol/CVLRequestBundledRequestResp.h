@@ -14,6 +14,7 @@ public:
     bool GetRequestDetailsIntoBuffer(CVLReqBuffer& buffer) const override;
     bool GetRequestDetailsFromBuffer(CVLReqBuffer& buffer) override;
 
+    unsigned GetSubResponseCount() const { return m_SubResponseCount; }
     void SetSubResponseCount(unsigned count) { m_SubResponseCount = count; }
 
 protected:
