@@ -38,7 +38,6 @@ public:
     // seconds 0 = no limit; false at once for a negative limit or when no child runs.
     virtual bool WaitForProcessToComplete(int seconds);
     int GetProcessReturnValue();
-    pid_t GetProcessID() const { return m_ChildID; }
     bool TryQuit();
     bool ForceQuit();
 

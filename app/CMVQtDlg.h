@@ -37,8 +37,6 @@ public:
     void SetMinimumWidth();
     void SetupDlgIcon();
     void SetIgnoreEscape(bool ignore) { m_bIgnoreEscape = ignore; }
-    void SetAdjustSize(bool adjust) { m_bAdjustSize = adjust; }
-    void SetRememberState(bool remember) { m_bRememberState = remember; }
     const CVLString& GetStateName() const { return m_StateName; }
     bool WasShown() const { return m_bFirstShown; }
 

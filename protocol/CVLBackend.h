@@ -73,7 +73,6 @@ public:
 
     // Receive deadline of the forms without a timeout argument (120 seconds).
     void SetDefaultTimeout(unsigned seconds) { m_DefaultTimeoutSeconds = seconds; }
-    unsigned GetDefaultTimeout() const { return m_DefaultTimeoutSeconds; }
 
     // Types sent while not logged on.
     static bool IsAllowedBeforeLogon(unsigned type);

@@ -147,14 +147,6 @@ bool CVLSocket::Listen()
     return true;
 }
 
-bool CVLSocket::WaitForConnection(unsigned timeoutMs)
-{
-    if (m_Socket < 0)
-        return false;
-    short ev = PollUntil(POLLIN, DeadlineAfterMs(timeoutMs));
-    return ev > 0 && (ev & POLLIN) != 0;
-}
-
 bool CVLSocket::Accept(CVLSocketInd& other)
 {
     CVLSocket* target = dynamic_cast<CVLSocket*>(&other);

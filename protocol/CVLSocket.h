@@ -31,8 +31,6 @@ public:
     int Send(const void* data, unsigned count, int flags) override;
     // Takes a waiting connection into other (which must have no descriptor); false on error.
     bool Accept(CVLSocketInd& other) override;
-    // Waits up to timeoutMs for a connection to accept; false on timeout.
-    bool WaitForConnection(unsigned timeoutMs);
     bool GetPeerSocketIPStr(CVLString& text) override;
     bool GetPeerSocketHostNameStr(CVLString& text) override;
     bool GetSocketIPStr(CVLString& text) override;

@@ -62,14 +62,12 @@ void InitWrapperTailStruct(CVLSocketWrapperTailStruct_tag& tail);
 bool IsValidWrapperHeadStruct(const CVLSocketWrapperHeadStruct_tag& head);
 bool IsValidWrapperTailStruct(const CVLSocketWrapperTailStruct_tag& tail);
 
-// Told about interim status responses (the object is deleted right after the call) and,
-// during file transfers, about progress texts.
+// Told about interim status responses (the object is deleted right after the call).
 class IVLSocketProgress
 {
 public:
     virtual ~IVLSocketProgress() = default;
     virtual void InterimResponse(CVLRequest& interim) = 0;
-    virtual void TransferProgress(const CVLString& text) { (void)text; }
 };
 
 // Asked, from the thread that waits, every few milliseconds while a socket waits on the
@@ -204,8 +202,6 @@ public:
     void CopyEncryptionKeysFrom(const CVLSocketInd& other);
     void SetClientSupportsAES(bool on);
 
-    void SetTempFolder(const CVLString& folder) { m_TempFolder = folder; }
-
     // Resolves the text and gives the host name of the first result that has one.
     static bool GetHostNameStrForIPAddr(const CVLString& address, CVLString& name);
     // Accepts only a numeric IPv4 or IPv6 address and rewrites it in canonical form.
@@ -214,11 +210,8 @@ public:
     // Deadlines. A non-zero receive override (milliseconds) replaces every receive deadline
     // given in seconds, so that tests can use short ones.
     void SetReceiveTimeoutOverrideMs(unsigned ms) { m_ReceiveTimeoutOverrideMs = ms; }
-    void SetSendTimeoutMs(unsigned ms) { m_SendTimeoutMs = ms; }
     void SetConnectTimeoutMs(unsigned ms) { m_ConnectTimeoutMs = ms; }
     void SetResyncTimeoutMs(unsigned ms) { m_ResyncTimeoutMs = ms; }
-    unsigned GetSendTimeoutMs() const { return m_SendTimeoutMs; }
-    unsigned GetConnectTimeoutMs() const { return m_ConnectTimeoutMs; }
     // A bound on the whole conversation: no wait, however much data trickles in, lasts past
     // ms milliseconds from now; a wait that reaches it records "Timeout." as its own deadline
     // would. 0 removes the bound.
@@ -270,7 +263,6 @@ protected:
     socketActions m_LastActivity;
     time_t m_LastActivityTime;
     std::unique_ptr<CMVCrypt_Base> m_pCrypt;
-    CVLString m_TempFolder;
     CMVCompressor* m_pCompressor = nullptr;     // owned, made on first use
     CMVDecompressor* m_pDecompressor = nullptr; // owned, made on first use
     unsigned m_FileTransferCount;
