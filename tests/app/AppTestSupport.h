@@ -6,6 +6,7 @@
 #include "CMVQtModalHook.h"
 #include "CVLApplicationSpecifics.h"
 #include "CVLString.h"
+#include "TestStrings.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -22,11 +23,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-inline std::string StdStr(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
 
 // What a test saw of a message box it answered.
 struct SeenBox

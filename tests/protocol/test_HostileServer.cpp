@@ -22,6 +22,7 @@
 #include "CVLRequestStatusResponse.h"
 #include "CVLSocket.h"
 #include "LoopbackTestSupport.h"
+#include "TestStrings.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ using Clock = std::chrono::steady_clock;
 long long MsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-std::string Str(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
 }
 
 // A backend connected over 127.0.0.1 to a server end that a thread of the test plays.
@@ -109,7 +105,7 @@ public: // the server behaviours of a case table reach these too
         delete response;
         CVLString text;
         backend.GetErrorMsg(text);
-        return Str(text);
+        return StdStr(text);
     }
 
     CVLBackendServer backend;
@@ -181,7 +177,7 @@ TEST_F(HostileServerTest, EndlessInterimResponsesAreCappedPerRequest)
     EXPECT_EQ(counter.seen, CVLSocketInd::kMaxInterimResponses);
     CVLString text;
     backend.GetErrorMsg(text);
-    EXPECT_EQ(Str(text), "The request to the server returned a failure. Receive(): Timeout.");
+    EXPECT_EQ(StdStr(text), "The request to the server returned a failure. Receive(): Timeout.");
 }
 
 TEST_F(HostileServerTest, OversizedFrameIsRefusedBeforeItIsRead)

@@ -28,8 +28,11 @@
 #include "CVLRequestStatusResponse.h"
 #include "CVLSocket.h"
 #include "LoopbackTestSupport.h"
+#include "TestStrings.h"
 
 namespace {
+
+using vltest::Concat;
 
 // Counts the writes the framing makes.
 class CountingSocket : public CVLSocket
@@ -42,14 +45,6 @@ public:
     }
     std::vector<unsigned> writes;
 };
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 Bytes ResponseFrame(unsigned short type, unsigned id = 0)
 {

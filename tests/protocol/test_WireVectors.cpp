@@ -32,32 +32,14 @@
 #include "CVLRequestGetCGIURL.h"
 #include "CVLRequestGetCGIURLResp.h"
 #include "CVLSocket.h"
+#include "TestStrings.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes Hex(const std::string& hex)
-{
-    Bytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-Bytes ToBytes(const CVLBuffer& b)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(b.GetBufferPtr());
-    return p ? Bytes(p, p + b.GetLength()) : Bytes();
-}
-
-CVLBuffer ToBuffer(const Bytes& bytes)
-{
-    CVLBuffer b;
-    if (!bytes.empty())
-        b.AppendToBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
-    return b;
-}
+using vltest::Hex;
+using vltest::ToBytes;
+using vltest::ToBuffer;
 
 Bytes Slice(const Bytes& bytes, size_t from, size_t count)
 {
