@@ -185,12 +185,8 @@ TEST_F(HostileServerTest, OversizedFrameIsRefusedBeforeItIsRead)
     // Allowed by the transport in general, far beyond any answer of this connection; the body
     // never comes.
     Serve([this] {
-        CVLSocketWrapperHeadStruct_tag head;
-        InitWrapperHeadStruct(head);
-        head.length = 200u * 1024u * 1024u;
-        unsigned char bytes[CVLSocketInd::kHeadSize];
-        CVLSocketInd::EncodeHead(head, bytes);
-        Write(bytes, sizeof bytes);
+        const Bytes head = vltest::FrameHead(200u * 1024u * 1024u);
+        Write(head.data(), head.size());
     });
     ASSERT_LT(CVLBackendServer::kMaxResponseFrameBytes, 200u * 1024u * 1024u);
     backend.GetSocket()->SetReceiveTimeoutOverrideMs(3000);

@@ -9,6 +9,7 @@
 #include "CVLServerRequestResponse.h"
 #include "CVLString.h"
 #include "TestStrings.h"
+#include "WireFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,8 @@ using vltest::ToBytes;
 // The bytes after header and session cookie.
 Bytes DetailsAfterCookie(CVLRequest& request)
 {
-    CVLReqBuffer* raw = nullptr;
-    EXPECT_TRUE(request.ConvertRequestToBuffer(raw, true));
-    std::unique_ptr<CVLReqBuffer> buffer(raw);
-    Bytes all = ToBytes(*buffer);
-    return Bytes(all.begin() + 15, all.end());
+    const Bytes all = vltest::RequestBytes(request);
+    return all.size() < 15 ? Bytes() : Bytes(all.begin() + 15, all.end());
 }
 
 } // namespace

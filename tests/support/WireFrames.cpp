@@ -20,6 +20,19 @@ Bytes EncodedHead(const CVLSocketWrapperHeadStruct_tag& head)
 }
 } // namespace
 
+std::unique_ptr<CVLReqBuffer> RequestBuffer(CVLRequest& request)
+{
+    CVLReqBuffer* raw = nullptr;
+    EXPECT_TRUE(request.ConvertRequestToBuffer(raw, true));
+    return std::unique_ptr<CVLReqBuffer>(raw);
+}
+
+Bytes RequestBytes(CVLRequest& request)
+{
+    std::unique_ptr<CVLReqBuffer> buffer = RequestBuffer(request);
+    return buffer ? ToBytes(*buffer) : Bytes();
+}
+
 Bytes FrameHead(uint32_t length)
 {
     CVLSocketWrapperHeadStruct_tag head;
@@ -54,9 +67,7 @@ Bytes Frame(const Bytes& body, uint32_t checksum)
 
 Bytes FrameOf(CVLRequest& request)
 {
-    CVLReqBuffer* raw = nullptr;
-    EXPECT_TRUE(request.ConvertRequestToBuffer(raw, true));
-    std::unique_ptr<CVLReqBuffer> buffer(raw);
+    std::unique_ptr<CVLReqBuffer> buffer = RequestBuffer(request);
     if (!buffer)
         return Bytes();
     return Frame(ToBytes(*buffer), buffer->GetChecksum());

@@ -6,11 +6,19 @@
 #include "TestStrings.h"
 
 #include <cstdint>
+#include <memory>
 
+class CVLReqBuffer;
 class CVLRequest;
 
 namespace vltest
 {
+// The request's buffer (header, cookie, details) as the socket would send it before framing;
+// the caller owns it. A failed conversion fails the test and gives null.
+std::unique_ptr<CVLReqBuffer> RequestBuffer(CVLRequest& request);
+// The bytes of that buffer; empty when the conversion failed.
+Bytes RequestBytes(CVLRequest& request);
+
 // A head announcing `length` body bytes; the checksum field keeps its initial value.
 Bytes FrameHead(uint32_t length);
 // A head announcing `length` body bytes with the given checksum.
