@@ -44,6 +44,7 @@
 #include "CVLRequestVerifyServerDbInited.h"
 #include "CVLString.h"
 #include "WireFrames.h"
+#include "TestStrings.h"
 
 #include <gtest/gtest.h>
 

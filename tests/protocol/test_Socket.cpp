@@ -124,7 +124,7 @@ protected:
         return s;
     }
 
-    std::string ClientError() const { return std::string(client->GetErrorText().GetBufferPtr()); }
+    std::string ClientError() const { return StdStr(client->GetErrorText()); }
 
     std::unique_ptr<CountingSocket> client;
     int m_Listener = -1;

@@ -7,11 +7,6 @@ void PrintTo(const CVLString& s, std::ostream* os)
     *os << ::testing::PrintToString(StdStr(s));
 }
 
-std::string StdStr(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
-
 namespace vltest
 {
 Bytes ToBytes(const CVLBuffer& b)

@@ -13,8 +13,12 @@
 // Found by argument-dependent lookup: CVLString lives in the global namespace.
 void PrintTo(const CVLString& s, std::ostream* os);
 
-// The string's bytes, embedded NULs included.
-std::string StdStr(const CVLString& s);
+// The string's bytes, embedded NULs included. Inline so that gtest-free helpers shared with the
+// benchmarks can use it without linking this library.
+inline std::string StdStr(const CVLString& s)
+{
+    return std::string(s.GetBufferPtr(), s.GetLength());
+}
 
 namespace vltest
 {

@@ -8,6 +8,7 @@
 #include "MVQtWidgetUtils.h"
 #include "MessageBoxRecorder.h"
 #include "../PlainTextLabels.h"
+#include "TestStrings.h"
 
 #include <QApplication>
 #include <QDialog>
