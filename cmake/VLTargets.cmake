@@ -49,7 +49,8 @@ function(vl_add_test_folder folder)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/main.cpp)
         set(main_lib GTest::gtest)
     endif()
-    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} ${main_lib} GTest::gmock vl_warnings)
+    # Every test program gets the shared helpers (tests/support).
+    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} vl_test_support ${main_lib} GTest::gmock vl_warnings)
     target_compile_definitions(${exe} PRIVATE
         VL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data"
         VL_BINARY_DIR="${CMAKE_BINARY_DIR}")

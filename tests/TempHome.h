@@ -3,6 +3,7 @@
 // Test support shared by the test executables that read and write the settings file under HOME.
 
 #include "CVLString.h"
+#include "TestStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,6 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string Str(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
 }
 
 // Runs writer in a forked child, kills the child after pauseNs nanoseconds and reaps it: a writer

@@ -6,6 +6,8 @@
 #include "CMVQtModalHook.h"
 #include "CVLApplicationSpecifics.h"
 #include "CVLString.h"
+#include "MessageBoxRecorder.h"
+#include "TestStrings.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -22,43 +24,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-inline std::string StdStr(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
-
-// What a test saw of a message box it answered.
-struct SeenBox
-{
-    bool shown = false;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-    QString title;
-    QString text;
-};
-
-// Queues an answer for the next modal window: it must be a message box; it is recorded and
-// `click` is pressed.
-inline void AnswerBox(SeenBox& seen, QMessageBox::StandardButton click)
-{
-    CMVQtModalHook::EnqueueAction(
-        [&seen, click](QWidget* w)
-        {
-            QMessageBox* box = qobject_cast<QMessageBox*>(w);
-            ASSERT_NE(box, nullptr) << "expected a message box, got " << w->metaObject()->className();
-            seen.shown = true;
-            seen.icon = box->icon();
-            seen.buttons = box->standardButtons();
-            seen.defaultButton =
-                box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
-            seen.title = box->windowTitle();
-            seen.text = box->text();
-            if (QAbstractButton* b = box->button(click))
-                b->click();
-        });
-}
 
 // A fresh home folder per test, the system client file pointed at a file that does not exist.
 class RedirectorHomeTest : public ::testing::Test

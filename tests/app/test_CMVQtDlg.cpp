@@ -1,5 +1,6 @@
 #include "CMVQtModalHook.h"
 #include "CMVQtDlg.h"
+#include "TestStrings.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -57,7 +58,7 @@ TEST(DialogBaseTest, FirstShowEscapeHelpAndDone)
         {
             EXPECT_TRUE(dlg.WasShown());
             // No object name: the window title names the saved state, blanks as "_".
-            EXPECT_EQ(std::string(dlg.GetStateName().GetBufferPtr()), "Probe_dialog_title");
+            EXPECT_EQ(StdStr(dlg.GetStateName()), "Probe_dialog_title");
             EXPECT_EQ(dlg.height(), dlg.minimumSizeHint().height());
             QTest::keyClick(&dlg, Qt::Key_F1);
             dlg.findChild<QPushButton*>(QStringLiteral("m_Help"))->click();

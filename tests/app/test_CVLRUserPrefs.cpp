@@ -4,17 +4,16 @@
 #include "RegistryUnix.h"
 #include "../AsUnprivilegedUser.h"
 #include "../TempHome.h"
+#include "FileSizeLimitGuard.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,7 +92,7 @@ TEST_F(UserPrefsTest, FirstRunCreatesEmptyFileAndAsksForClientPath)
 
     CVLString message;
     EXPECT_FALSE(prefs.IsValid(&message));
-    EXPECT_EQ(Str(message), kClientPathText);
+    EXPECT_EQ(StdStr(message), kClientPathText);
 }
 
 TEST_F(UserPrefsTest, EmptyUserFileNeverConsultsSystemFile)
@@ -136,7 +135,7 @@ TEST_F(UserPrefsTest, LoadingValues)
         CVLRUserPrefs prefs;
         prefs.InitFromReg();
         EXPECT_EQ(prefs.GetLinkOpenPref(), row.openPref) << row.name;
-        EXPECT_EQ(Str(prefs.GetClientPath()), row.clientPath) << row.name;
+        EXPECT_EQ(StdStr(prefs.GetClientPath()), row.clientPath) << row.name;
         EXPECT_EQ(prefs.GetClientTimeout(), row.timeout) << row.name;
         EXPECT_EQ(prefs.IsValid(nullptr), row.valid) << row.name;
         EXPECT_EQ(ReadFile(m_File), row.content) << row.name << ": loading must not rewrite the file";
@@ -163,7 +162,7 @@ TEST_F(UserPrefsTest, SystemFileFallbackRewritesUserFile)
         WriteSettings("clientloc:" + m_Root + "/moved-away.app\n");
         CVLRUserPrefs prefs;
         prefs.InitFromReg();
-        EXPECT_EQ(Str(prefs.GetClientPath()), bundle);
+        EXPECT_EQ(StdStr(prefs.GetClientPath()), bundle);
         EXPECT_EQ(prefs.GetLinkOpenPref(), 1);  // corrected in memory only
         EXPECT_EQ(ReadFile(m_File), "openpref:0\ndefaultclienttimeout:2000\nclientloc:" + bundle + "\n");
     }
@@ -189,7 +188,7 @@ TEST_F(UserPrefsTest, SavingWritesKnownOrderAndKeepsOtherKeys)
     prefs.SetClientTimeout(3000);
     CVLString message("untouched");
     EXPECT_TRUE(prefs.FlushToReg(&message));
-    EXPECT_EQ(Str(message), "untouched");
+    EXPECT_EQ(StdStr(message), "untouched");
     EXPECT_EQ(ReadFile(m_File), "zzz:keep\nopenpref:2\ndefaultclienttimeout:3000\n"
                                 "clientloc:/Applications/Corvane ALM Client.app\nabc:also kept\n");
 
@@ -207,19 +206,14 @@ TEST_F(UserPrefsTest, FailedSaveLeavesOldFileAndSaysWhy)
     prefs.SetLinkOpenPref(1);
     prefs.SetClientPath(CVLString(std::string(100000, 'p').c_str()));
 
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit limited = old;
-    limited.rlim_cur = 4096;
-    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    FileSizeLimitGuard limit(4096);
+    ASSERT_TRUE(limit.IsActive());
     CVLString message;
     const bool saved = prefs.FlushToReg(&message);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.Restore();
 
     EXPECT_FALSE(saved);
-    EXPECT_EQ(Str(message), std::string("There was a problem saving your preferences. ") + std::strerror(EFBIG));
+    EXPECT_EQ(StdStr(message), std::string("There was a problem saving your preferences. ") + std::strerror(EFBIG));
     EXPECT_EQ(ReadFile(m_File), "openpref:2\nother:x\n");
 }
 
@@ -231,7 +225,7 @@ TEST_F(UserPrefsTest, ValueThatCannotBeStoredIsNotReportedAsSaved)
     prefs.SetClientPath(CVLString("/x\nopenpref:1"));
     CVLString message;
     EXPECT_FALSE(prefs.FlushToReg(&message));
-    EXPECT_EQ(Str(message), "There was a problem saving your preferences. Unable to set property with key clientloc.\n");
+    EXPECT_EQ(StdStr(message), "There was a problem saving your preferences. Unable to set property with key clientloc.\n");
     EXPECT_EQ(ReadFile(m_File), "openpref:2\n");
 }
 
@@ -245,7 +239,7 @@ TEST_F(UserPrefsTest, UnreadableFileIsNotReplacedBySave)
         EXPECT_EQ(prefs.GetLinkOpenPref(), 1);
         CVLString message;
         EXPECT_FALSE(prefs.FlushToReg(&message));
-        EXPECT_EQ(Str(message), "There was a problem saving your preferences. Could not read configuration file: " + m_File + "\n");
+        EXPECT_EQ(StdStr(message), "There was a problem saving your preferences. Could not read configuration file: " + m_File + "\n");
         fs::permissions(m_File, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     });
     EXPECT_EQ(ReadFile(m_File), "openpref:2\nunknown:keep\n");
@@ -304,7 +298,7 @@ TEST_F(UserPrefsTest, Validation)
         prefs.SetClientPath(CVLString(row.path.c_str()));
         CVLString message("unchanged");
         EXPECT_EQ(prefs.IsValid(&message), row.valid) << row.openPref << " " << row.path;
-        EXPECT_EQ(Str(message), row.message != nullptr ? row.message : "unchanged") << row.openPref << " " << row.path;
+        EXPECT_EQ(StdStr(message), row.message != nullptr ? row.message : "unchanged") << row.openPref << " " << row.path;
         EXPECT_EQ(prefs.IsValid(nullptr), row.valid);
         EXPECT_EQ(prefs.HasValidOpenPref(), row.openPref == 1 || row.openPref == 2);
     }
@@ -337,12 +331,12 @@ TEST_F(UserPrefsTest, NamesAndRegistry)
     EXPECT_STREQ(prefs.GetAppName(), "Corvane ALM URL Redirector");
     CVLString location;
     EXPECT_EQ(&prefs.GetPrefsLocStr(location), &location);
-    EXPECT_EQ(Str(location), ".molvar/vlurlredirector.conf");
+    EXPECT_EQ(StdStr(location), ".molvar/vlurlredirector.conf");
 
     CVLRegistry empty(static_cast<ClientID>(0), kRegKeyLocation_NotSet, nullptr);
     EXPECT_FALSE(prefs.InitRegistry(empty));
     EXPECT_EQ(empty.GetClientID(), kClientID_URLRedirector);
-    EXPECT_EQ(Str(empty.GetFilePath()), m_File);
+    EXPECT_EQ(StdStr(empty.GetFilePath()), m_File);
 
     WriteSettings("openpref:2\n");
     CVLRegistry filled(static_cast<ClientID>(0), kRegKeyLocation_NotSet, nullptr);

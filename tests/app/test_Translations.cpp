@@ -5,6 +5,7 @@
 #include "CVLString.h"
 #include "CVLTranslationInstaller.h"
 #include "CVLURLRedirectorApp.h"
+#include "TestStrings.h"
 
 #include <QCoreApplication>
 #include <QDir>

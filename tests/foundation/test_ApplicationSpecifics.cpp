@@ -5,6 +5,7 @@
 #include "CVLDbRDBMSConnection.h"
 #include "ProjectUtils.h"
 #include "VLProductNames.h"
+#include "TestStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@
 #include <string>
 
 namespace {
-
-std::string Str(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
 
 class AppSpecificsTest : public ::testing::Test
 {
@@ -54,7 +50,7 @@ TEST_F(AppSpecificsTest, ReplacesPlaceholderCodesInBothStringTypes)
 {
     for (const ReplaceRow& row : kReplaceRows) {
         CVLString text(row.input);
-        EXPECT_EQ(Str(ReplaceAppSpecificCodesInCVLString(text)), row.expected) << row.name;
+        EXPECT_EQ(StdStr(ReplaceAppSpecificCodesInCVLString(text)), row.expected) << row.name;
         QString qtext = QString::fromUtf8(row.input);
         EXPECT_EQ(ReplaceAppSpecificCodesInQString(qtext).toStdString(), row.expected) << row.name;
     }
@@ -66,7 +62,7 @@ TEST_F(AppSpecificsTest, MapIsOrderedByteWiseAndNonEmptyValuesAreKnown)
     ASSERT_EQ(codes.size(), 46u);
     std::string previous;
     for (const auto& entry : codes) {
-        std::string code = Str(entry.first);
+        std::string code = StdStr(entry.first);
         EXPECT_LT(previous, code);
         previous = code;
         EXPECT_EQ(code.front(), '%');
@@ -75,8 +71,8 @@ TEST_F(AppSpecificsTest, MapIsOrderedByteWiseAndNonEmptyValuesAreKnown)
             EXPECT_GT(entry.second.GetLength(), 0u) << code;
         }
     }
-    EXPECT_EQ(Str(codes.at(CVLString("%VLPRD%"))), "Corvane ALM");
-    EXPECT_EQ(Str(codes.at(CVLString("%GPRWA%"))), "a Corvane ALM");
+    EXPECT_EQ(StdStr(codes.at(CVLString("%VLPRD%"))), "Corvane ALM");
+    EXPECT_EQ(StdStr(codes.at(CVLString("%GPRWA%"))), "a Corvane ALM");
     EXPECT_EQ(&GetAppSpecificCodesToValueMap(), &codes);
 }
 
@@ -84,20 +80,20 @@ TEST(AppSpecifics, RegistrationAndNoObjectLeavesTextAlone)
 {
     ASSERT_EQ(g_spApplicationSpecifics, nullptr);
     CVLString text("%PRDNM%");
-    EXPECT_EQ(Str(ReplaceAppSpecificCodesInCVLString(text)), "%PRDNM%");
+    EXPECT_EQ(StdStr(ReplaceAppSpecificCodesInCVLString(text)), "%PRDNM%");
     QString qtext("%PRDNM%");
     EXPECT_EQ(ReplaceAppSpecificCodesInQString(qtext), QString("%PRDNM%"));
     {
         CVLApplicationSpecifics specifics;
         EXPECT_EQ(g_spApplicationSpecifics, &specifics);
-        EXPECT_EQ(Str(specifics.GetProductName()), "Corvane ALM");
+        EXPECT_EQ(StdStr(specifics.GetProductName()), "Corvane ALM");
         EXPECT_EQ(specifics.GetApplicationName().GetLength(), 0u);
         EXPECT_EQ(specifics.GetClientType(), 0);
-        EXPECT_EQ(Str(specifics.GetStartupLogName()), "Startup.log");
-        EXPECT_EQ(Str(specifics.GetNumberedStartupLogName()), "Startup.%d.log");
-        EXPECT_EQ(Str(specifics.GetClientConfigFile()), "/etc/vlclient.conf");
+        EXPECT_EQ(StdStr(specifics.GetStartupLogName()), "Startup.log");
+        EXPECT_EQ(StdStr(specifics.GetNumberedStartupLogName()), "Startup.%d.log");
+        EXPECT_EQ(StdStr(specifics.GetClientConfigFile()), "/etc/vlclient.conf");
         specifics.SetClientConfigFile(CVLString("/tmp/elsewhere/vlclient.conf"));
-        EXPECT_EQ(Str(g_spApplicationSpecifics->GetClientConfigFile()), "/tmp/elsewhere/vlclient.conf");
+        EXPECT_EQ(StdStr(g_spApplicationSpecifics->GetClientConfigFile()), "/tmp/elsewhere/vlclient.conf");
     }
     EXPECT_EQ(g_spApplicationSpecifics, nullptr);
 }
@@ -144,7 +140,7 @@ TEST(ClientTypes, Names)
     // clang-format on
     for (const Row& row : rows) {
         CVLString name("old");
-        EXPECT_EQ(Str(GetClientTypeString(row.code, name)), row.name) << row.code;
+        EXPECT_EQ(StdStr(GetClientTypeString(row.code, name)), row.name) << row.code;
     }
     EXPECT_EQ(kClientTypeURLRedirector, 35);
 }
@@ -152,22 +148,22 @@ TEST(ClientTypes, Names)
 TEST_F(AppSpecificsTest, DatabaseAndPlatformNames)
 {
     CVLString name("left");
-    EXPECT_EQ(Str(CQtDatabaseUtils::GetDatabaseTypeName(kMVDBType_Native, name)), "Corvane ALM Native");
-    EXPECT_EQ(Str(CQtDatabaseUtils::GetDatabaseTypeName(kMVDBType_SQLServer, name)), "ODBC - SQL Server");
-    EXPECT_EQ(Str(CQtDatabaseUtils::GetDatabaseTypeName(static_cast<MVDBType>(3), name)), "Unknown");
+    EXPECT_EQ(StdStr(CQtDatabaseUtils::GetDatabaseTypeName(kMVDBType_Native, name)), "Corvane ALM Native");
+    EXPECT_EQ(StdStr(CQtDatabaseUtils::GetDatabaseTypeName(kMVDBType_SQLServer, name)), "ODBC - SQL Server");
+    EXPECT_EQ(StdStr(CQtDatabaseUtils::GetDatabaseTypeName(static_cast<MVDBType>(3), name)), "Unknown");
     name = "left";
-    EXPECT_EQ(Str(CQtDatabaseUtils::GetDatabaseTypeName(static_cast<MVDBType>(8), name)), "left");
-    EXPECT_EQ(Str(CQtDatabaseUtils::GetQTDriverForDBType(kMVDBType_PostgreSQL, name)), "QPSQL");
-    EXPECT_EQ(Str(CQtDatabaseUtils::GetQTDriverForDBType(static_cast<MVDBType>(4), name)), "");
-    EXPECT_EQ(Str(CQtDatabaseUtils::GetServerTypeName(7, name)), "Linux x64");
-    EXPECT_EQ(Str(CQtDatabaseUtils::GetServerTypeName(9, name)), "MacOSX");
-    EXPECT_EQ(Str(CQtDatabaseUtils::GetServerTypeName(10, name)), "");
-    EXPECT_EQ(Str(CServerDbLocation::GetDatabaseVendorName(kMVDBVendor_SQLite)), "SQLite");
-    EXPECT_EQ(Str(CServerDbLocation::GetDatabaseVendorName(static_cast<MVDBVendorType>(9))), "Unknown");
-    EXPECT_EQ(Str(CVLDbRDBMSConnection::GetConnectionTypeString(0)), "ODBC - SQL Server");
-    EXPECT_EQ(Str(CVLDbRDBMSConnection(2).GetConnectionTypeString()), "Unsupported");
-    EXPECT_EQ(Str(CVLDbRDBMSConnection(5).GetConnectionTypeString()), "Unsupported");
+    EXPECT_EQ(StdStr(CQtDatabaseUtils::GetDatabaseTypeName(static_cast<MVDBType>(8), name)), "left");
+    EXPECT_EQ(StdStr(CQtDatabaseUtils::GetQTDriverForDBType(kMVDBType_PostgreSQL, name)), "QPSQL");
+    EXPECT_EQ(StdStr(CQtDatabaseUtils::GetQTDriverForDBType(static_cast<MVDBType>(4), name)), "");
+    EXPECT_EQ(StdStr(CQtDatabaseUtils::GetServerTypeName(7, name)), "Linux x64");
+    EXPECT_EQ(StdStr(CQtDatabaseUtils::GetServerTypeName(9, name)), "MacOSX");
+    EXPECT_EQ(StdStr(CQtDatabaseUtils::GetServerTypeName(10, name)), "");
+    EXPECT_EQ(StdStr(CServerDbLocation::GetDatabaseVendorName(kMVDBVendor_SQLite)), "SQLite");
+    EXPECT_EQ(StdStr(CServerDbLocation::GetDatabaseVendorName(static_cast<MVDBVendorType>(9))), "Unknown");
+    EXPECT_EQ(StdStr(CVLDbRDBMSConnection::GetConnectionTypeString(0)), "ODBC - SQL Server");
+    EXPECT_EQ(StdStr(CVLDbRDBMSConnection(2).GetConnectionTypeString()), "Unsupported");
+    EXPECT_EQ(StdStr(CVLDbRDBMSConnection(5).GetConnectionTypeString()), "Unsupported");
     name = "kept %PRDNM%";
-    EXPECT_EQ(Str(ProjectUtils::GetTypeString(static_cast<CVLDbProject::VLProjType>(1), name)), "kept Corvane ALM");
-    EXPECT_EQ(Str(ProjectUtils::GetTypeString(CVLDbProject::kProjType_Native, name)), "Corvane ALM Native");
+    EXPECT_EQ(StdStr(ProjectUtils::GetTypeString(static_cast<CVLDbProject::VLProjType>(1), name)), "kept Corvane ALM");
+    EXPECT_EQ(StdStr(ProjectUtils::GetTypeString(CVLDbProject::kProjType_Native, name)), "Corvane ALM Native");
 }

@@ -1,4 +1,5 @@
 #include "AssocArray.h"
+#include "TestStrings.h"
 
 #include <gtest/gtest.h>
 

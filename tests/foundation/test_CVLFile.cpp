@@ -5,6 +5,7 @@
 #include "CVLTempFile.h"
 #include "VLFileSystem.h"
 #include "../AsUnprivilegedUser.h"
+#include "TestStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +55,6 @@ protected:
 
     QTemporaryDir m_dir;
 };
-
-std::string Str(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
 
 } // namespace
 
@@ -202,11 +198,11 @@ TEST_F(FileTest, ReadStringKeepsLineBreakAndPosition)
     ASSERT_TRUE(file.OpenReadOnly());
     CVLString line;
     EXPECT_TRUE(file.ReadString(line));
-    EXPECT_EQ(Str(line), "ab\r\n");
+    EXPECT_EQ(StdStr(line), "ab\r\n");
     EXPECT_EQ(file.GetPosition(), 4u);
     EXPECT_FALSE(file.IsAtEnd());
     EXPECT_TRUE(file.ReadString(line));
-    EXPECT_EQ(Str(line), "cd");
+    EXPECT_EQ(StdStr(line), "cd");
     EXPECT_TRUE(file.IsAtEnd());
     EXPECT_FALSE(file.ReadString(line));
     EXPECT_EQ(line.GetLength(), 0u);
@@ -216,7 +212,7 @@ TEST_F(FileTest, ReadStringKeepsLineBreakAndPosition)
     CVLFile edge(WriteFile("edge", longLine));
     ASSERT_TRUE(edge.OpenReadOnly());
     EXPECT_TRUE(edge.ReadString(line));
-    EXPECT_EQ(Str(line), longLine.substr(0, 256));
+    EXPECT_EQ(StdStr(line), longLine.substr(0, 256));
     EXPECT_EQ(edge.GetPosition(), 256u);
 }
 
@@ -230,7 +226,7 @@ TEST_F(FileTest, ReadStringLoopEndsAndHandlesLongAndForeignLines)
     int guard = 0;
     while (!file.IsAtEnd() && guard++ < 10) {
         if (file.ReadString(line))
-            got.push_back(Str(line));
+            got.push_back(StdStr(line));
     }
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0], std::string(600, 'z') + "\n");
@@ -243,9 +239,9 @@ TEST_F(FileTest, ReadStringLoopEndsAndHandlesLongAndForeignLines)
     mem.WriteString("one\r\ntwo\n");
     mem.SeekToBegin();
     EXPECT_TRUE(mem.ReadString(line));
-    EXPECT_EQ(Str(line), "one\r\n");
+    EXPECT_EQ(StdStr(line), "one\r\n");
     EXPECT_TRUE(mem.ReadString(line));
-    EXPECT_EQ(Str(line), "two\n");
+    EXPECT_EQ(StdStr(line), "two\n");
     EXPECT_TRUE(mem.IsAtEnd());
 
     CVLMemFile crOnly;
@@ -253,7 +249,7 @@ TEST_F(FileTest, ReadStringLoopEndsAndHandlesLongAndForeignLines)
     crOnly.WriteString("a\rb");
     crOnly.SeekToBegin();
     EXPECT_TRUE(crOnly.ReadString(line));
-    EXPECT_EQ(Str(line), "a\r");
+    EXPECT_EQ(StdStr(line), "a\r");
     char buffer[8];
     crOnly.SeekToBegin();
     EXPECT_EQ(crOnly.ReadLn(buffer, sizeof(buffer)), 3u);
@@ -447,7 +443,7 @@ TEST_F(FileTest, LoadFromFileByEncoding)
         bool local = !row.local8Bit;
         int mark = -1;
         EXPECT_EQ(text.LoadFromFile(path, &local, &mark), row.ok) << row.name;
-        EXPECT_EQ(Str(text), row.text) << row.name;
+        EXPECT_EQ(StdStr(text), row.text) << row.name;
         EXPECT_EQ(mark, row.mark) << row.name;
         if (row.ok) {
             EXPECT_EQ(local, row.local8Bit) << row.name;
@@ -466,7 +462,7 @@ TEST_F(FileTest, RenameRulesAndModes)
     CVLFile file(WriteFile("a", "alpha"));
     CVLString fresh(Path("fresh").c_str());
     ASSERT_TRUE(file.Rename(fresh, false));
-    EXPECT_EQ(Str(file.GetFileName()), Str(fresh));
+    EXPECT_EQ(StdStr(file.GetFileName()), StdStr(fresh));
     struct stat info;
     ASSERT_EQ(stat(fresh.GetBufferPtr(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
@@ -497,35 +493,35 @@ TEST_F(FileTest, TemporaryNamesAndFallback)
     CVLString dir((m_dir.path().toStdString() + "/").c_str());
     CVLString name;
     ASSERT_TRUE(CVLFile::GetTempFilename(name, dir));
-    EXPECT_EQ(Str(name).rfind(m_dir.path().toStdString() + "/VLf", 0), 0u) << Str(name);
-    EXPECT_EQ(Str(name).size(), m_dir.path().toStdString().size() + 10);
+    EXPECT_EQ(StdStr(name).rfind(m_dir.path().toStdString() + "/VLf", 0), 0u) << StdStr(name);
+    EXPECT_EQ(StdStr(name).size(), m_dir.path().toStdString().size() + 10);
     EXPECT_TRUE(vl_isfile(name));
 
     // The fallback counts on from the plain prefix: 1, 2, ... 9, then 10.
     CVLString prefix(Path("VLtemp1700000000").c_str());
     CVLString taken;
     ASSERT_TRUE(CVLFile::GetFallbackTempFilename(taken, prefix));
-    EXPECT_EQ(Str(taken), Str(prefix));
+    EXPECT_EQ(StdStr(taken), StdStr(prefix));
     ASSERT_TRUE(CVLFile::GetFallbackTempFilename(taken, prefix));
-    EXPECT_EQ(Str(taken), Str(prefix) + "1");
+    EXPECT_EQ(StdStr(taken), StdStr(prefix) + "1");
     for (int i = 2; i <= 9; ++i)
         ASSERT_TRUE(CVLFile::GetFallbackTempFilename(taken, prefix));
-    EXPECT_EQ(Str(taken), Str(prefix) + "9");
+    EXPECT_EQ(StdStr(taken), StdStr(prefix) + "9");
     ASSERT_TRUE(CVLFile::GetFallbackTempFilename(taken, prefix));
-    EXPECT_EQ(Str(taken), Str(prefix) + "10");
+    EXPECT_EQ(StdStr(taken), StdStr(prefix) + "10");
 
     CVLString tmp;
     EXPECT_TRUE(CVLFile::GetTempDirectoryPath(tmp));
-    EXPECT_EQ(Str(tmp), "/tmp/");
+    EXPECT_EQ(StdStr(tmp), "/tmp/");
 
     CVLString folder;
     ASSERT_TRUE(CVLFile::CreateTempDirectory(folder, dir));
-    EXPECT_EQ(Str(folder).back(), '/');
+    EXPECT_EQ(StdStr(folder).back(), '/');
     EXPECT_TRUE(vl_isdir(folder));
 
     CVLString withExt(dir);
     ASSERT_TRUE(CVLFile::CreateTemporaryFileWithExtension(withExt, "txt"));
-    EXPECT_EQ(Str(withExt).substr(Str(withExt).size() - 4), ".txt");
+    EXPECT_EQ(StdStr(withExt).substr(StdStr(withExt).size() - 4), ".txt");
     EXPECT_TRUE(vl_isfile(withExt));
 }
 
@@ -734,6 +730,6 @@ TEST_F(FileTest, RenameAcrossDevicesCopiesAndRemovesTheSource)
     ASSERT_TRUE(file.Rename(target, false)) << file.GetLastError().GetBufferPtr();
     EXPECT_FALSE(CVLFile::DoesFileExist(source));
     EXPECT_EQ(ReadAll(target), data);
-    EXPECT_EQ(Str(file.GetFileName()), Str(target));
+    EXPECT_EQ(StdStr(file.GetFileName()), StdStr(target));
     EXPECT_TRUE(vl_remove(target));
 }

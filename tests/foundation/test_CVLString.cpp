@@ -1,6 +1,7 @@
 #include "CVLGrowString.h"
 #include "CVLString.h"
 #include "CVLStringList.h"
+#include "TestStrings.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -12,11 +13,6 @@
 
 namespace
 {
-std::string Bytes(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
-
 // The text's invariant: the zero byte sits at the length and no zero byte comes before it.
 void ExpectValid(const CVLString& s)
 {
@@ -59,14 +55,14 @@ TEST_P(CVLStringDetect, ConstCharTextBecomesUTF8)
 {
     const DetectCase& c = GetParam();
     CVLString constructed(c.input);
-    EXPECT_EQ(Bytes(constructed), c.expected);
+    EXPECT_EQ(StdStr(constructed), c.expected);
     ExpectValid(constructed);
     CVLString assigned;
     assigned = c.input;
-    EXPECT_EQ(Bytes(assigned), c.expected);
+    EXPECT_EQ(StdStr(assigned), c.expected);
     CVLString appended("x");
     appended += c.input;
-    EXPECT_EQ(Bytes(appended), std::string("x") + c.expected);
+    EXPECT_EQ(StdStr(appended), std::string("x") + c.expected);
     EXPECT_EQ(constructed.Compare(c.input), 0);
 }
 
@@ -85,7 +81,7 @@ TEST(CVLString, CafeFromFourBytesIsFiveBytesOfUTF8)
     CVLString s(bytes);
     EXPECT_EQ(s.GetLength(), 5u);
     EXPECT_EQ(s.GetCharLength(), 4u);
-    EXPECT_EQ(Bytes(s), "caf\xC3\xA9");
+    EXPECT_EQ(StdStr(s), "caf\xC3\xA9");
 }
 
 TEST(CVLString, UnsignedCharTextIsStoredUnchecked)
@@ -93,21 +89,21 @@ TEST(CVLString, UnsignedCharTextIsStoredUnchecked)
     const unsigned char bytes[] = {0x63, 0x61, 0x66, 0xE9, 0};
     CVLString s;
     s = bytes;
-    EXPECT_EQ(Bytes(s), "caf\xE9");
+    EXPECT_EQ(StdStr(s), "caf\xE9");
     CVLString t;
     t.SetFromUTF8(bytes, 2);
-    EXPECT_EQ(Bytes(t), "ca");
-    EXPECT_EQ(Bytes(CVLString::fromUTF8("ab\0cd", 5)), "ab");  // stops at the zero byte
+    EXPECT_EQ(StdStr(t), "ca");
+    EXPECT_EQ(StdStr(CVLString::fromUTF8("ab\0cd", 5)), "ab");  // stops at the zero byte
 }
 
 TEST(CVLString, TypedConstructor)
 {
-    EXPECT_EQ(Bytes(CVLString(CVLString::Latin1, "\xE9\x93", CVLString::kLengthToZero)), "\xC3\xA9\xC2\x93");
-    EXPECT_EQ(Bytes(CVLString(CVLString::UTF8, "\xE9xyz", 2)), "\xE9x");
-    EXPECT_EQ(Bytes(CVLString(CVLString::Raw, "0a1b", 4)), "0a1b");
-    EXPECT_EQ(Bytes(CVLString(CVLString::Windows1252, "\x93\xE9", 2)), "\xE2\x80\x9C\xC3\xA9");
-    EXPECT_EQ(Bytes(CVLString(static_cast<CVLString::ConstructorType>(9), "abc", 3)), "");
-    EXPECT_EQ(Bytes(CVLString(CVLString::Latin1, nullptr, 4)), "");
+    EXPECT_EQ(StdStr(CVLString(CVLString::Latin1, "\xE9\x93", CVLString::kLengthToZero)), "\xC3\xA9\xC2\x93");
+    EXPECT_EQ(StdStr(CVLString(CVLString::UTF8, "\xE9xyz", 2)), "\xE9x");
+    EXPECT_EQ(StdStr(CVLString(CVLString::Raw, "0a1b", 4)), "0a1b");
+    EXPECT_EQ(StdStr(CVLString(CVLString::Windows1252, "\x93\xE9", 2)), "\xE2\x80\x9C\xC3\xA9");
+    EXPECT_EQ(StdStr(CVLString(static_cast<CVLString::ConstructorType>(9), "abc", 3)), "");
+    EXPECT_EQ(StdStr(CVLString(CVLString::Latin1, nullptr, 4)), "");
 }
 
 TEST(CVLString, CharLengthCountsLeadBytes)
@@ -143,15 +139,15 @@ TEST(CVLString, IndexPastTheEndIsZero)
 
 TEST(CVLString, NumbersAsText)
 {
-    EXPECT_EQ(Bytes(CVLString(-42)), "-42");
-    EXPECT_EQ(Bytes(CVLString(4294967295u)), "4294967295");
-    EXPECT_EQ(Bytes(CVLString(-9223372036854775807LL - 1)), "-9223372036854775808");
-    EXPECT_EQ(Bytes(CVLString::fromUInt64(18446744073709551615ULL)), "18446744073709551615");
+    EXPECT_EQ(StdStr(CVLString(-42)), "-42");
+    EXPECT_EQ(StdStr(CVLString(4294967295u)), "4294967295");
+    EXPECT_EQ(StdStr(CVLString(-9223372036854775807LL - 1)), "-9223372036854775808");
+    EXPECT_EQ(StdStr(CVLString::fromUInt64(18446744073709551615ULL)), "18446744073709551615");
     CVLString s("n=");
     s += 7;
     s += 'x';
     s += '\0';  // a zero byte is ignored
-    EXPECT_EQ(Bytes(s), "n=7x");
+    EXPECT_EQ(StdStr(s), "n=7x");
 }
 
 TEST(CVLString, CopyIsDeepAndMoveEmptiesTheSource)
@@ -167,7 +163,7 @@ TEST(CVLString, CopyIsDeepAndMoveEmptiesTheSource)
     EXPECT_STREQ(a.GetBufferPtr(), "");
     CVLString d;
     d.StealCVLStringFromCVLString(c);
-    EXPECT_EQ(Bytes(d), "hello");
+    EXPECT_EQ(StdStr(d), "hello");
     EXPECT_EQ(c.GetLength(), 0u);
 }
 
@@ -209,20 +205,20 @@ TEST(CVLString, UCS2StopsAtAnUnpairedSurrogateAndCanSwap)
     const unsigned short units[] = {'o', 'k', 0xD800, 'x', 0};
     CVLString s;
     s.SetFromUCS2(units);
-    EXPECT_EQ(Bytes(s), "ok");
+    EXPECT_EQ(StdStr(s), "ok");
     const unsigned short swapped[] = {0x6100, 0xE900};
     s.SetFromUCS2(swapped, 2, true);
-    EXPECT_EQ(Bytes(s), "a\xC3\xA9");
+    EXPECT_EQ(StdStr(s), "a\xC3\xA9");
     const unsigned int bad[] = {'a', 0x110000, 0xD800, 0};
     s.SetFromUTF32(bad);
-    EXPECT_EQ(Bytes(s), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(StdStr(s), "a\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(CVLString, QStringIsUTF8BothWays)
 {
     QString q = QString::fromUtf8("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
     CVLString s(q);
-    EXPECT_EQ(Bytes(s), "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(StdStr(s), "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
     EXPECT_EQ(s.ToQString(), q);
     EXPECT_EQ(s.Compare(q), 0);
 }
@@ -253,51 +249,51 @@ TEST(CVLString, SubStrKeepsWholeCharacters)
             continue;
         }
         ASSERT_NE(piece, nullptr);
-        EXPECT_EQ(Bytes(*piece), c.expected);
-        EXPECT_EQ(Bytes(s.SubStrMovedCopy(c.start, c.count)), c.expected);
+        EXPECT_EQ(StdStr(*piece), c.expected);
+        EXPECT_EQ(StdStr(s.SubStrMovedCopy(c.start, c.count)), c.expected);
     }
 }
 
 TEST(CVLString, MidLeftRightAndSubStrInto)
 {
     CVLString s("hello world");
-    EXPECT_EQ(Bytes(s.Mid(6, 5)), "world");
-    EXPECT_EQ(Bytes(s.Mid(6, 100)), "world");
-    EXPECT_EQ(Bytes(s.Mid(-3, 5)), "hello");
-    EXPECT_EQ(Bytes(s.Mid(3, 0)), "");
-    EXPECT_EQ(Bytes(s.Mid(50, 3)), "");
-    EXPECT_EQ(Bytes(s.Mid(INT_MAX, INT_MAX)), "");
-    EXPECT_EQ(Bytes(s.Left(5)), "hello");
-    EXPECT_EQ(Bytes(s.Left(100)), "hello world");
-    EXPECT_EQ(Bytes(s.Left(-1)), "");
-    EXPECT_EQ(Bytes(s.Right(5)), "world");
-    EXPECT_EQ(Bytes(s.Right(100)), "hello world");
-    EXPECT_EQ(Bytes(s.Right(-2)), "");
+    EXPECT_EQ(StdStr(s.Mid(6, 5)), "world");
+    EXPECT_EQ(StdStr(s.Mid(6, 100)), "world");
+    EXPECT_EQ(StdStr(s.Mid(-3, 5)), "hello");
+    EXPECT_EQ(StdStr(s.Mid(3, 0)), "");
+    EXPECT_EQ(StdStr(s.Mid(50, 3)), "");
+    EXPECT_EQ(StdStr(s.Mid(INT_MAX, INT_MAX)), "");
+    EXPECT_EQ(StdStr(s.Left(5)), "hello");
+    EXPECT_EQ(StdStr(s.Left(100)), "hello world");
+    EXPECT_EQ(StdStr(s.Left(-1)), "");
+    EXPECT_EQ(StdStr(s.Right(5)), "world");
+    EXPECT_EQ(StdStr(s.Right(100)), "hello world");
+    EXPECT_EQ(StdStr(s.Right(-2)), "");
     CVLString utf(kAEB);
-    EXPECT_EQ(Bytes(utf.Right(2)), "b");  // a start inside a character moves to the next one
+    EXPECT_EQ(StdStr(utf.Right(2)), "b");  // a start inside a character moves to the next one
     s.GetSubStrInto(s, 6, 0, true);  // into itself
-    EXPECT_EQ(Bytes(s), "world");
+    EXPECT_EQ(StdStr(s), "world");
     s.GetSubStrInto(s, 1, 0, false);
-    EXPECT_EQ(Bytes(s), "");
+    EXPECT_EQ(StdStr(s), "");
 }
 
 TEST(CVLString, SplitStringAtAndSplit)
 {
     CVLString before, after;
     EXPECT_TRUE(CVLString("key=value=x").SplitStringAt('=', before, after));
-    EXPECT_EQ(Bytes(before), "key");
-    EXPECT_EQ(Bytes(after), "value=x");
+    EXPECT_EQ(StdStr(before), "key");
+    EXPECT_EQ(StdStr(after), "value=x");
     EXPECT_FALSE(CVLString("novalue").SplitStringAt(CVLString("::"), before, after));
-    EXPECT_EQ(Bytes(before), "novalue");
-    EXPECT_EQ(Bytes(after), "");
+    EXPECT_EQ(StdStr(before), "novalue");
+    EXPECT_EQ(StdStr(after), "");
     CVLString self("a:b");
     EXPECT_TRUE(self.SplitStringAt(':', self, after));
-    EXPECT_EQ(Bytes(self), "a");
+    EXPECT_EQ(StdStr(self), "a");
 
     CVLStringList list;
     EXPECT_TRUE(CVLString("a,,b,").Split(',', list, false));
     ASSERT_EQ(list.GetCount(), 2u);
-    EXPECT_EQ(Bytes(*list.GetStringAt(2)), "b");
+    EXPECT_EQ(StdStr(*list.GetStringAt(2)), "b");
     CVLStringList withEmpty;
     CVLString("a,,b,").Split(CVLString(","), withEmpty, true);
     EXPECT_EQ(withEmpty.GetCount(), 4u);
@@ -373,16 +369,16 @@ TEST(CVLString, MakeLowerAndUpper)
 {
     CVLString s("ABC \xC3\x89\xC3\xA9 \xE2\x85\xA0 \xE2\x92\xB6 1");  // ABC Éé Ⅰ Ⓐ 1
     s.MakeLower();
-    EXPECT_EQ(Bytes(s), "abc \xC3\xA9\xC3\xA9 \xE2\x85\xA0 \xE2\x92\xB6 1");
+    EXPECT_EQ(StdStr(s), "abc \xC3\xA9\xC3\xA9 \xE2\x85\xA0 \xE2\x92\xB6 1");
     s.MakeUpper();
-    EXPECT_EQ(Bytes(s), "ABC \xC3\x89\xC3\x89 \xE2\x85\xA0 \xE2\x92\xB6 1");
+    EXPECT_EQ(StdStr(s), "ABC \xC3\x89\xC3\x89 \xE2\x85\xA0 \xE2\x92\xB6 1");
     CVLString emoji("x\xF0\x9F\x98\x80y");
     emoji.MakeLower();
-    EXPECT_EQ(Bytes(emoji), "x\xEF\xBF\xBDy");
+    EXPECT_EQ(StdStr(emoji), "x\xEF\xBF\xBDy");
     CVLString bad;
     bad.SetFromUTF8(reinterpret_cast<const unsigned char*>("A\x80"));
     bad.MakeLower();
-    EXPECT_EQ(Bytes(bad), "a\xEF\xBF\xBD");
+    EXPECT_EQ(StdStr(bad), "a\xEF\xBF\xBD");
     ExpectValid(bad);
 }
 
@@ -468,7 +464,7 @@ TEST(CVLString, ReplaceCharSequence)
         SCOPED_TRACE(c.name);
         CVLString s(c.text);
         EXPECT_EQ(s.ReplaceCharSequence(c.from, c.to, c.maxCount, c.start), c.result);
-        EXPECT_EQ(Bytes(s), c.expected);
+        EXPECT_EQ(StdStr(s), c.expected);
         ExpectValid(s);
     }
     CVLString s("abc");
@@ -479,45 +475,45 @@ TEST(CVLString, InsertAppendAndReplaceChar)
 {
     CVLString s(kAEB);
     s.Insert("X", 2);  // inside e acute: goes behind it
-    EXPECT_EQ(Bytes(s), "a\xC3\xA9Xb");
+    EXPECT_EQ(StdStr(s), "a\xC3\xA9Xb");
     s.Insert(CVLString("<"), 0);
     s.Insert("\xE9", 1000);  // detected as Latin-1, appended
-    EXPECT_EQ(Bytes(s), "<a\xC3\xA9Xb\xC3\xA9");
+    EXPECT_EQ(StdStr(s), "<a\xC3\xA9Xb\xC3\xA9");
     s.InsertRaw(s.GetBufferPtr(), 2, 1);  // from its own bytes
-    EXPECT_EQ(Bytes(s), "<<aa\xC3\xA9Xb\xC3\xA9");
+    EXPECT_EQ(StdStr(s), "<<aa\xC3\xA9Xb\xC3\xA9");
     EXPECT_TRUE(s.ReplaceChar('a', 'o'));
     EXPECT_FALSE(s.ReplaceChar('a', '\0'));
-    EXPECT_EQ(Bytes(s), "<<oo\xC3\xA9Xb\xC3\xA9");
+    EXPECT_EQ(StdStr(s), "<<oo\xC3\xA9Xb\xC3\xA9");
     s.Append(s);
     EXPECT_EQ(s.GetLength(), 20u);
     CVLString dir("/tmp");
     dir.AppendDirSeperatorIfNotPresent();
     dir.AppendDirSeperatorIfNotPresent();
-    EXPECT_EQ(Bytes(dir), "/tmp/");
+    EXPECT_EQ(StdStr(dir), "/tmp/");
     CVLString root("/");
     root.AppendDirSeperatorIfNotPresent();
-    EXPECT_EQ(Bytes(root), "/");
+    EXPECT_EQ(StdStr(root), "/");
 }
 
 TEST(CVLString, Trimming)
 {
     CVLString s(" \t\xE2\x80\x83x y\xC2\xA0\r\n\xE2\x80\xA8");  // em space, no-break space, line separator
     s.StripWhiteSpace();
-    EXPECT_EQ(Bytes(s), "x y");
+    EXPECT_EQ(StdStr(s), "x y");
     CVLString t("--ab--");
     t.TrimLeftAscii("-");
-    EXPECT_EQ(Bytes(t), "ab--");
+    EXPECT_EQ(StdStr(t), "ab--");
     t.TrimRightAscii("-");
-    EXPECT_EQ(Bytes(t), "ab");
+    EXPECT_EQ(StdStr(t), "ab");
     t.TrimLeftAscii(nullptr);
-    EXPECT_EQ(Bytes(t), "ab");
+    EXPECT_EQ(StdStr(t), "ab");
     CVLString all("   ");
     all.TrimLeft();
-    EXPECT_EQ(Bytes(all), "");
+    EXPECT_EQ(StdStr(all), "");
     CVLString bad;
     bad.SetFromUTF8(reinterpret_cast<const unsigned char*>("\x80 a \xA0"));
     bad.StripWhiteSpace();  // ill-formed bytes are not white space
-    EXPECT_EQ(Bytes(bad), "\x80 a \xA0");
+    EXPECT_EQ(StdStr(bad), "\x80 a \xA0");
     EXPECT_FALSE(CVLString(" \t").HasNonWhitespaceData());
     EXPECT_TRUE(CVLString(" x").HasNonWhitespaceData());
 }
@@ -580,20 +576,20 @@ TEST(CVLString, FormatAndSafeFormat)
 {
     CVLString s;
     EXPECT_EQ(s.SafeFormat("%s-%05d-%c%%", "ab", 42, 'z'), 11);
-    EXPECT_EQ(Bytes(s), "ab-00042-z%");
+    EXPECT_EQ(StdStr(s), "ab-00042-z%");
     std::string big(5000, 'q');
     EXPECT_EQ(s.SafeFormat("[%s]", big.c_str()), 5002);
     EXPECT_EQ(s.GetLength(), 5002u);
     // An argument that is the string's own text survives the reformatting.
     s = "self";
     s.SafeFormat("%s+%s", s.GetBufferPtr(), s.GetBufferPtr());
-    EXPECT_EQ(Bytes(s), "self+self");
+    EXPECT_EQ(StdStr(s), "self+self");
     EXPECT_EQ(s.SafeFormat(nullptr), 0);
     EXPECT_EQ(s.GetLength(), 0u);
     EXPECT_EQ(s.Format(4, "%s", "toolong"), 4);  // cut at the bound, never past it
-    EXPECT_EQ(Bytes(s), "tool");
+    EXPECT_EQ(StdStr(s), "tool");
     EXPECT_EQ(s.Format(2, "%s", "\xC3\xA9\xC3\xA9"), 2);
-    EXPECT_EQ(Bytes(s), "\xC3\xA9");
+    EXPECT_EQ(StdStr(s), "\xC3\xA9");
     EXPECT_EQ(s.Format(3, "%s", "\xC3\xA9\xC3\xA9"), 2);  // never half a character
 }
 
@@ -621,11 +617,11 @@ TEST(CVLString, PercentDecodeURIToUTF8)
         SCOPED_TRACE(c.input);
         CVLString out("junk");
         CVLString(c.input).PercentDecodeURIToUTF8(out);
-        EXPECT_EQ(Bytes(out), c.expected);
+        EXPECT_EQ(StdStr(out), c.expected);
         ExpectValid(out);
         CVLString inPlace(c.input);
         inPlace.PercentDecodeURIToUTF8();
-        EXPECT_EQ(Bytes(inPlace), c.expected);
+        EXPECT_EQ(StdStr(inPlace), c.expected);
     }
 }
 
@@ -642,14 +638,14 @@ TEST(CVLString, Base64EncodeRfc4648Vectors)
     for (const Base64Case& c : kBase64Cases) {
         CVLString out("old");
         CVLString::Base64Encode(reinterpret_cast<const unsigned char*>(c.input), CVLString::kLengthToZero, out);
-        EXPECT_EQ(Bytes(out), c.expected) << c.input;
+        EXPECT_EQ(StdStr(out), c.expected) << c.input;
     }
     const unsigned char binary[] = {0x00, 0xFF, 0xFE};
     CVLString out;
     CVLString::Base64Encode(binary, 3, out);
-    EXPECT_EQ(Bytes(out), "AP/+");
+    EXPECT_EQ(StdStr(out), "AP/+");
     CVLString::Base64Encode(nullptr, 3, out);
-    EXPECT_EQ(Bytes(out), "AP/+");
+    EXPECT_EQ(StdStr(out), "AP/+");
 }
 
 // clang-format off
@@ -705,7 +701,7 @@ TEST(CVLString, BufferSlotsKeepTheTextValid)
     EXPECT_STREQ(s.GetBufferPtr(), "");
     CVLString t("a\xC3\xA9xyz");
     t.ReAlloc(3);  // would cut inside e acute
-    EXPECT_EQ(Bytes(t), "a");
+    EXPECT_EQ(StdStr(t), "a");
     ExpectValid(t);
     CVLString u("hello");
     u.Empty(100);
@@ -713,9 +709,9 @@ TEST(CVLString, BufferSlotsKeepTheTextValid)
     EXPECT_GE(u.GetBufferLength(), 100u);
     std::strcpy(u.GetNonConstBufferPtr(), "written");
     u.SetLength(7);
-    EXPECT_EQ(Bytes(u), "written");
+    EXPECT_EQ(StdStr(u), "written");
     u.SetLength(1000);  // past the block: clamped, cut at the first zero byte
-    EXPECT_EQ(Bytes(u), "written");
+    EXPECT_EQ(StdStr(u), "written");
     u.FreeString();
     EXPECT_EQ(u.GetBufferLength(), 0u);
     EXPECT_STREQ(u.GetBufferPtr(), "");
@@ -728,7 +724,7 @@ TEST(CVLString, AssignmentKeepsAnExactBlock)
     EXPECT_EQ(s.GetBufferLength(), 4u);
     s = "a";
     EXPECT_EQ(s.GetBufferLength(), 4u);
-    EXPECT_EQ(Bytes(s), "a");
+    EXPECT_EQ(StdStr(s), "a");
 }
 
 TEST(CVLGrowString, GrowsWithSlack)
@@ -740,7 +736,7 @@ TEST(CVLGrowString, GrowsWithSlack)
         g += "x";
         expected += 'x';
     }
-    EXPECT_EQ(Bytes(g), expected);
+    EXPECT_EQ(StdStr(g), expected);
     EXPECT_GE(g.GetBufferLength(), g.GetLength() + 1);
     unsigned before = g.GetBufferLength();
     EXPECT_TRUE(g.GrowTo(10, true));
@@ -782,7 +778,7 @@ TEST(CVLString, HostileInputNeverReadsOutOfBounds)
     }
     CVLString decoded;
     CVLString("%").PercentDecodeURIToUTF8(decoded);
-    EXPECT_EQ(Bytes(decoded), "%");
+    EXPECT_EQ(StdStr(decoded), "%");
 }
 
 TEST(CVLString, BufferLevelCopiesKeepTheLengthInStep)
@@ -791,18 +787,18 @@ TEST(CVLString, BufferLevelCopiesKeepTheLengthInStep)
     CVLBuffer raw;
     raw.AppendToBuffer("ab\0cd", 5);
     s.CopyFrom(&raw);
-    EXPECT_EQ(Bytes(s), "ab");
+    EXPECT_EQ(StdStr(s), "ab");
     CVLBuffer unterminated;
     unterminated.AppendToBuffer("xyz", 3);
     s.CopyFrom(&unterminated);
-    EXPECT_EQ(Bytes(s), "xyz");
+    EXPECT_EQ(StdStr(s), "xyz");
     ExpectValid(s);
     s.AppendToBuffer("12\0" "3", 4);
-    EXPECT_EQ(Bytes(s), "xyz12");
+    EXPECT_EQ(StdStr(s), "xyz12");
     CVLBuffer block;
     block.AppendToBuffer("qrs", 3);  // no zero byte: the string makes room for one
     s.StealContentsFrom(block);
-    EXPECT_EQ(Bytes(s), "qrs");
+    EXPECT_EQ(StdStr(s), "qrs");
     ExpectValid(s);
     s.CopyFrom(nullptr);
     EXPECT_EQ(s.GetLength(), 0u);
@@ -870,4 +866,10 @@ TEST(CVLString, RandomBytesKeepInvariants)
         raw.EndsWith(other, true);
         raw.BeginsWith(other, true);
     }
+}
+
+TEST(CVLStringTestPrinter, FailuresShowTheTextQuotedWithEveryByte)
+{
+    EXPECT_EQ(::testing::PrintToString(CVLString("a\"b")), "\"a\\\"b\"");
+    EXPECT_EQ(::testing::PrintToString(CVLString("x\ny", 3)), "\"x\\ny\"");
 }

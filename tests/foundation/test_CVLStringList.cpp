@@ -1,5 +1,6 @@
 #include "CVLStringList.h"
 #include "CVLStringListList.h"
+#include "TestStrings.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "VLErrorMsgHelper.h"
 
 #include "CVLString.h"
+#include "TestStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string Str(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
 
 struct Entry
 {
@@ -129,8 +125,8 @@ void Lookup(int code, std::string& title, std::string& message)
 {
     CVLString t("stale"), m("stale");
     VLErrorMsgHelper::GetDefaultErrorMessage(static_cast<unsigned char>(code), t, m);
-    title = Str(t);
-    message = Str(m);
+    title = StdStr(t);
+    message = StdStr(m);
 }
 
 } // namespace
@@ -151,7 +147,7 @@ TEST(ErrorCatalogueText, EveryDescribedRowMatches)
 
         CVLString only("stale");
         VLErrorMsgHelper::GetDefaultErrorMessage(static_cast<unsigned char>(e.code), only);
-        EXPECT_EQ(Str(only), message);
+        EXPECT_EQ(StdStr(only), message);
     }
 }
 

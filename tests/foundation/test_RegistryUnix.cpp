@@ -1,18 +1,17 @@
 #include "RegistryUnix.h"
 #include "../AsUnprivilegedUser.h"
 #include "../TempHome.h"
+#include "FileSizeLimitGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +29,7 @@ Pairs CacheOf(const CVLRegistryInd& store)
     Pairs result;
     for (unsigned i = 1; i <= store.GetCache().GetPairCount(); ++i) {
         const NamedPair* pair = store.GetCache().GetPairAt(i);
-        result.emplace_back(Str(pair->GetKey()), Str(pair->GetValue()));
+        result.emplace_back(StdStr(pair->GetKey()), StdStr(pair->GetValue()));
     }
     return result;
 }
@@ -95,9 +94,9 @@ TEST_F(RegistryTest, FirstInitCreatesFolderAndEmptyFile)
     CVLRegistry store(static_cast<ClientID>(0), kRegKeyLocation_NotSet, nullptr);
     MakeRedirectorStore(store);
     EXPECT_EQ(store.Init(), 0);
-    EXPECT_EQ(Str(store.GetFilePath()), m_File);
+    EXPECT_EQ(StdStr(store.GetFilePath()), m_File);
     EXPECT_EQ(store.GetLocation(), kRegKeyLocation_User);
-    EXPECT_EQ(Str(store.GetLastError()), m_File + " could not be read or is blank.\n");
+    EXPECT_EQ(StdStr(store.GetLastError()), m_File + " could not be read or is blank.\n");
     EXPECT_TRUE(fs::is_directory(m_Folder));
     ASSERT_TRUE(fs::is_regular_file(m_File));
     EXPECT_EQ(fs::file_size(m_File), 0u);
@@ -111,7 +110,7 @@ TEST_F(RegistryTest, MissingFileIsCopiedFromTheOldPlaceInHome)
     EXPECT_EQ(store.Init(), 1);
     CVLString value;
     EXPECT_TRUE(store.GetProperty("openpref", value));
-    EXPECT_EQ(Str(value), "2");
+    EXPECT_EQ(StdStr(value), "2");
     EXPECT_EQ(ReadFile(m_File), "openpref:2\r\nclientloc:/Applications/x.app\n");
     EXPECT_TRUE(fs::exists(oldFile));
 }
@@ -140,7 +139,7 @@ TEST_F(RegistryTest, FilePathsByClient)
     for (const Row& row : rows) {
         TestRegistry store(row.id, row.location, row.fileName);
         store.InitRegState();
-        EXPECT_EQ(Str(store.GetFilePath()), row.expectedPath) << row.name;
+        EXPECT_EQ(StdStr(store.GetFilePath()), row.expectedPath) << row.name;
         EXPECT_EQ(store.GetLocation(), row.expectedLocation) << row.name;
     }
 }
@@ -150,7 +149,7 @@ TEST_F(RegistryTest, MolvarBeingARegularFileLeavesItAloneAndSaysWhy)
     WriteFile(m_Folder, "not a folder");
     CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
     EXPECT_EQ(store.Init(), 0);
-    EXPECT_EQ(Str(store.GetLastError()),
+    EXPECT_EQ(StdStr(store.GetLastError()),
               "The configuration file <" + m_File + "> did not exist and could not be created.");
     EXPECT_EQ(ReadFile(m_Folder), "not a folder");
     EXPECT_FALSE(store.SetProperty("k", "v"));
@@ -163,7 +162,7 @@ TEST_F(RegistryTest, MissingHomeFolderIsNotCreated)
     ::setenv("HOME", missing.c_str(), 1);
     CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
     EXPECT_EQ(store.Init(), 0);
-    EXPECT_EQ(Str(store.GetLastError()), "The configuration file <" + missing +
+    EXPECT_EQ(StdStr(store.GetLastError()), "The configuration file <" + missing +
                                              "/.molvar/vlurlredirector.conf> did not exist and could not be created.");
     EXPECT_FALSE(fs::exists(missing));
 }
@@ -175,9 +174,9 @@ TEST_F(RegistryTest, UnsetHomeTouchesNothing)
     CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
     EXPECT_EQ(store.Init(), 0);
     EXPECT_TRUE(store.GetFilePath().IsEmpty());
-    EXPECT_NE(Str(store.GetLastError()).find("HOME"), std::string::npos);
+    EXPECT_NE(StdStr(store.GetLastError()).find("HOME"), std::string::npos);
     EXPECT_FALSE(store.SetProperty("k", "v"));
-    EXPECT_NE(Str(store.GetLastError()).find("HOME"), std::string::npos);
+    EXPECT_NE(StdStr(store.GetLastError()).find("HOME"), std::string::npos);
     if (!rootHadMolvar) {
         EXPECT_FALSE(fs::exists("/.molvar"));
     }
@@ -190,7 +189,7 @@ TEST_F(RegistryTest, UnreadableFileKeepsDefaultsAndIsNotTouched)
         fs::permissions(m_File, fs::perms::owner_write, fs::perm_options::replace);
         CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
         EXPECT_EQ(store.Init(), 0);
-        EXPECT_EQ(Str(store.GetLastError()), "Could not read configuration file: " + m_File + "\n");
+        EXPECT_EQ(StdStr(store.GetLastError()), "Could not read configuration file: " + m_File + "\n");
         EXPECT_TRUE(store.GetCache().IsEmpty());
         fs::permissions(m_File, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     });
@@ -208,7 +207,7 @@ TEST_F(RegistryTest, PipeOrFolderInPlaceOfTheFileIsNotRead)
         }
         CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
         EXPECT_EQ(store.Init(), 0);
-        EXPECT_EQ(Str(store.GetLastError()), "Could not read configuration file: " + m_File + "\n");
+        EXPECT_EQ(StdStr(store.GetLastError()), "Could not read configuration file: " + m_File + "\n");
         fs::remove(m_File);
     }
 }
@@ -217,11 +216,11 @@ TEST_F(RegistryTest, ReadingErrors)
 {
     TestRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
     EXPECT_EQ(store.InitFromFile(CVLString(""), nullptr), 0);
-    EXPECT_EQ(Str(store.GetLastError()),
+    EXPECT_EQ(StdStr(store.GetLastError()),
               "There was an error initializing the configuration file. The configuration file name was missing.");
     const std::string missing = m_Home + "/none.conf";
     EXPECT_EQ(store.InitFromFile(CVLString(missing.c_str()), nullptr), 0);
-    EXPECT_EQ(Str(store.GetLastError()), "Could not read configuration file: " + missing + "\n");
+    EXPECT_EQ(StdStr(store.GetLastError()), "Could not read configuration file: " + missing + "\n");
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -336,7 +335,7 @@ TEST_F(RegistryTest, WritingOrderAndIndexedKeys)
                                 "Client.app\nZed:capital sorts before lower case\nFormsPath.2:/forms\n");
     CVLString value;
     EXPECT_TRUE(store.GetProperty("FormsPath", value, 2));
-    EXPECT_EQ(Str(value), "/forms");
+    EXPECT_EQ(StdStr(value), "/forms");
     EXPECT_FALSE(store.IsDirty());
 
     CVLRegistry reread(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
@@ -374,12 +373,12 @@ TEST_F(RegistryTest, GetPropertyAbsentKey)
     store.Init();
     CVLString value("untouched");
     EXPECT_FALSE(store.GetProperty("b", value));
-    EXPECT_EQ(Str(value), "untouched");
+    EXPECT_EQ(StdStr(value), "untouched");
     EXPECT_FALSE(store.GetProperty("b", value, CVLString("fallback")));
-    EXPECT_EQ(Str(value), "fallback");
+    EXPECT_EQ(StdStr(value), "fallback");
     EXPECT_FALSE(store.GetProperty("a", value, 1));
     EXPECT_TRUE(store.GetProperty("a", value, CVLString("fallback")));
-    EXPECT_EQ(Str(value), "1");
+    EXPECT_EQ(StdStr(value), "1");
 }
 
 TEST_F(RegistryTest, ValuesThatWouldBreakTheLineStructureAreRefused)
@@ -403,7 +402,7 @@ TEST_F(RegistryTest, ValuesThatWouldBreakTheLineStructureAreRefused)
     // clang-format on
     for (const Row& row : rows) {
         EXPECT_FALSE(store.SetProperty(row.key, row.value)) << row.key;
-        EXPECT_EQ(Str(store.GetLastError()), row.expectedError);
+        EXPECT_EQ(StdStr(store.GetLastError()), row.expectedError);
     }
     EXPECT_EQ(ReadFile(m_File), "a:1\n");
 }
@@ -415,7 +414,7 @@ TEST_F(RegistryTest, DeleteProperty)
     store.Init();
 
     EXPECT_FALSE(store.DeleteProperty("x", false));
-    EXPECT_EQ(Str(store.GetLastError()), "Unable to delete property with key x.\n");
+    EXPECT_EQ(StdStr(store.GetLastError()), "Unable to delete property with key x.\n");
 
     EXPECT_TRUE(store.DeleteProperty("b", false));
     EXPECT_EQ(ReadFile(m_File), "c:3\na:1\n");
@@ -449,7 +448,7 @@ TEST_F(RegistryTest, DeleteCGIOverride)
         store.Init();
         EXPECT_EQ(store.DeleteCGIOverride(4), row.expected) << row.name;
         if (!row.expected) {
-            EXPECT_EQ(Str(store.GetLastError()), row.expectedError) << row.name;
+            EXPECT_EQ(StdStr(store.GetLastError()), row.expectedError) << row.name;
         }
         EXPECT_EQ(ReadFile(m_File), row.expectedFile) << row.name;
     }
@@ -498,10 +497,10 @@ TEST_F(RegistryTest, CopyForUnitTestsMovesEverything)
     EXPECT_EQ(CacheOf(target), (Pairs{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
     EXPECT_EQ(target.GetClientID(), kClientID_URLRedirector);
     EXPECT_EQ(target.GetLocation(), kRegKeyLocation_User);
-    EXPECT_EQ(Str(target.GetFilePath()), m_File);
+    EXPECT_EQ(StdStr(target.GetFilePath()), m_File);
     EXPECT_TRUE(target.GetOnlyWriteSettingsToCache());
     EXPECT_TRUE(target.IsDirty());
-    EXPECT_EQ(Str(target.GetLastError()), "Unable to delete property with key zz.\n");
+    EXPECT_EQ(StdStr(target.GetLastError()), "Unable to delete property with key zz.\n");
 
     EXPECT_TRUE(source.GetCache().IsEmpty());
     EXPECT_FALSE(source.GetOnlyWriteSettingsToCache());
@@ -519,18 +518,13 @@ TEST_F(RegistryTest, FailedWriteLeavesOldFileAndNoTemporaryFile)
     ASSERT_EQ(store.Init(), 1);
 
     // A file-size limit makes the write fail part way, as a full disk would.
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit limited = old;
-    limited.rlim_cur = 4096;
-    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    FileSizeLimitGuard limit(4096);
+    ASSERT_TRUE(limit.IsActive());
     const bool result = store.SetProperty("big", std::string(100000, 'x').c_str());
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.Restore();
 
     EXPECT_FALSE(result);
-    EXPECT_EQ(Str(store.GetLastError()), std::strerror(EFBIG));
+    EXPECT_EQ(StdStr(store.GetLastError()), std::strerror(EFBIG));
     EXPECT_EQ(ReadFile(m_File), "keep:me\n");
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"vlurlredirector.conf"});
     CVLString value;
@@ -547,7 +541,7 @@ TEST_F(RegistryTest, ReadOnlyFolderFailsWithConfigurationFileError)
         fs::permissions(m_Folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
         EXPECT_FALSE(store.SetProperty("new", "value"));
         fs::permissions(m_Folder, fs::perms::owner_all, fs::perm_options::replace);
-        EXPECT_EQ(Str(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
+        EXPECT_EQ(StdStr(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
     });
     EXPECT_EQ(ReadFile(m_File), "keep:me\n");
 }
@@ -588,9 +582,9 @@ TEST_F(RegistryTest, FileTheUserCannotWriteIsNotReplaced)
         CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
         ASSERT_EQ(store.Init(), 1);
         EXPECT_FALSE(store.SetProperty("new", "value"));
-        EXPECT_EQ(Str(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
+        EXPECT_EQ(StdStr(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
         EXPECT_FALSE(store.SaveProperties());
-        EXPECT_EQ(Str(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
+        EXPECT_EQ(StdStr(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
     });
     EXPECT_EQ(ReadFile(m_File), "keep:me\n");
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"vlurlredirector.conf"});
@@ -610,7 +604,7 @@ TEST_F(RegistryTest, WritableFileOfAnotherUserKeepsItsOwner)
     RunWherePermissionsApply("", [&]() {
         CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
         ASSERT_EQ(store.Init(), 1);
-        EXPECT_TRUE(store.SetProperty("new", "value")) << Str(store.GetLastError());
+        EXPECT_TRUE(store.SetProperty("new", "value")) << StdStr(store.GetLastError());
     });
     EXPECT_EQ(ReadFile(m_File), "new:value\nkeep:me\n");
     struct stat info;
@@ -642,7 +636,7 @@ TEST_F(RegistryTest, DanglingSymbolicLinkIsNotFollowedWhenLoading)
     fs::create_symlink(target, m_File);
     CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
     EXPECT_EQ(store.Init(), 0);
-    EXPECT_EQ(Str(store.GetLastError()), "The configuration file <" + m_File + "> did not exist and could not be created.");
+    EXPECT_EQ(StdStr(store.GetLastError()), "The configuration file <" + m_File + "> did not exist and could not be created.");
     EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
     EXPECT_TRUE(fs::is_symlink(m_File));
 
@@ -673,7 +667,7 @@ TEST_F(RegistryTest, EightBitFileKeepsItsCharacters)
             ASSERT_EQ(store.Init(), 1) << row.name;
             CVLString value;
             EXPECT_TRUE(store.GetProperty("clientloc", value)) << row.name;
-            EXPECT_EQ(Str(value), row.value) << row.name;
+            EXPECT_EQ(StdStr(value), row.value) << row.name;
             EXPECT_TRUE(store.SetProperty("openpref", "1")) << row.name;
         }
         EXPECT_EQ(ReadFile(m_File), "openpref:1\nclientloc:" + row.value + "\n") << row.name;
@@ -716,7 +710,7 @@ TEST_F(RegistryTest, HugeFileIsRead)
     EXPECT_TRUE(store.GetProperty("big", value));
     EXPECT_EQ(value.GetLength(), big.size());
     EXPECT_TRUE(store.GetProperty("z", value));
-    EXPECT_EQ(Str(value), "2");
+    EXPECT_EQ(StdStr(value), "2");
 }
 
 TEST_F(RegistryTest, FileOverTheSizeCapIsNotRead)
@@ -728,7 +722,7 @@ TEST_F(RegistryTest, FileOverTheSizeCapIsNotRead)
     ::close(fd);
     CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
     EXPECT_EQ(store.Init(), 0);
-    EXPECT_EQ(Str(store.GetLastError()).rfind("Could not read configuration file: " + m_File, 0), 0u);
+    EXPECT_EQ(StdStr(store.GetLastError()).rfind("Could not read configuration file: " + m_File, 0), 0u);
     EXPECT_TRUE(store.GetCache().IsEmpty());
     EXPECT_EQ(fs::file_size(m_File), CVLRegistry::kMaxFileSize + 1u);
 }

@@ -1,16 +1,12 @@
 #include "CVLApplicationSpecifics.h"
 #include "VLErrorMsgHelper.h"
+#include "TestStrings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string Str(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
 
 struct CatalogueRow
 {
@@ -47,13 +43,13 @@ TEST(ErrorCatalogue, TitlesAndMessages)
     for (const CatalogueRow& row : kRows) {
         CVLString title("old"), message("old");
         VLErrorMsgHelper::GetDefaultErrorMessage(row.code, title, message);
-        EXPECT_EQ(Str(title), row.title) << int(row.code);
+        EXPECT_EQ(StdStr(title), row.title) << int(row.code);
         if (row.message) {
-            EXPECT_EQ(Str(message), row.message) << int(row.code);
+            EXPECT_EQ(StdStr(message), row.message) << int(row.code);
         }
         CVLString only("old");
         VLErrorMsgHelper::GetDefaultErrorMessage(row.code, only);
-        EXPECT_EQ(Str(only), Str(message)) << int(row.code);
+        EXPECT_EQ(StdStr(only), StdStr(message)) << int(row.code);
     }
 }
 
@@ -65,7 +61,7 @@ TEST(ErrorCatalogue, CoversExactly105CodesAndSharedRowsAgree)
         if (!VLErrorMsgHelper::HasCatalogueEntry(c)) {
             CVLString title, message;
             VLErrorMsgHelper::GetDefaultErrorMessage(c, title, message);
-            EXPECT_EQ(Str(message), "Error " + std::to_string(code) + " has occurred.");
+            EXPECT_EQ(StdStr(message), "Error " + std::to_string(code) + " has occurred.");
             continue;
         }
         ++covered;
@@ -75,14 +71,14 @@ TEST(ErrorCatalogue, CoversExactly105CodesAndSharedRowsAgree)
     CVLString t3, m3, t4, m4;
     VLErrorMsgHelper::GetDefaultErrorMessage(3, t3, m3);
     VLErrorMsgHelper::GetDefaultErrorMessage(4, t4, m4);
-    EXPECT_EQ(Str(t3), Str(t4));
-    EXPECT_EQ(Str(m3), Str(m4));
+    EXPECT_EQ(StdStr(t3), StdStr(t4));
+    EXPECT_EQ(StdStr(m3), StdStr(m4));
     // Rows that share a title keep messages of their own.
     CVLString t177, m177, t179, m179;
     VLErrorMsgHelper::GetDefaultErrorMessage(177, t177, m177);
     VLErrorMsgHelper::GetDefaultErrorMessage(179, t179, m179);
-    EXPECT_EQ(Str(t177), Str(t179));
-    EXPECT_NE(Str(m177), Str(m179));
+    EXPECT_EQ(StdStr(t177), StdStr(t179));
+    EXPECT_NE(StdStr(m177), StdStr(m179));
 }
 
 TEST(ErrorCatalogue, DisplayFormReplacesPlaceholders)
@@ -90,10 +86,10 @@ TEST(ErrorCatalogue, DisplayFormReplacesPlaceholders)
     CVLApplicationSpecifics specifics;
     CVLString title, message;
     VLErrorMsgHelper::GetErrorMessageForDisplay(9, title, message);
-    EXPECT_EQ(Str(title), "Cannot Connect to the Corvane ALM Server");
-    EXPECT_EQ(Str(message), "Corvane ALM cannot connect to the Corvane ALM Server. Contact your Corvane ALM "
+    EXPECT_EQ(StdStr(title), "Cannot Connect to the Corvane ALM Server");
+    EXPECT_EQ(StdStr(message), "Corvane ALM cannot connect to the Corvane ALM Server. Contact your Corvane ALM "
                             "administrator to make sure the server is running and the connection information is correct.");
     // The catalogue itself still hands the codes out.
     VLErrorMsgHelper::GetDefaultErrorMessage(9, title, message);
-    EXPECT_NE(Str(message).find("%GNSRV%"), std::string::npos);
+    EXPECT_NE(StdStr(message).find("%GNSRV%"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 #include "CVLString.h"
 #include "CVLStringList.h"
 #include "VLFileSystem.h"
+#include "TestStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@
 
 namespace {
 
-std::string Str(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
-
 CVLString S(const std::string& s)
 {
     return CVLString(CVLString::Raw, s.data(), static_cast<unsigned>(s.size()));
@@ -32,7 +28,7 @@ std::set<std::string> ToSet(const CVLStringList& list)
 {
     std::set<std::string> out;
     for (unsigned i = 1; i <= list.GetCount(); ++i)
-        out.insert(Str(*list.GetStringAt(i)));
+        out.insert(StdStr(*list.GetStringAt(i)));
     return out;
 }
 
@@ -78,11 +74,11 @@ TEST(PathFunctions, DirectoryPart)
     for (const Row& row : rows) {
         CVLString result("junk");
         GetDirectoryFromFullFilePathname(CVLString(row.path), result, row.separator);
-        EXPECT_EQ(Str(result), row.expected) << row.path << " sep " << int(row.separator);
+        EXPECT_EQ(StdStr(result), row.expected) << row.path << " sep " << int(row.separator);
     }
     CVLString inPlace("/a/b/c.txt");
     GetDirectoryFromFullFilePathname(inPlace, inPlace, '/');
-    EXPECT_EQ(Str(inPlace), "/a/b/");
+    EXPECT_EQ(StdStr(inPlace), "/a/b/");
 }
 
 TEST(PathFunctions, JoinAndSplit)
@@ -107,7 +103,7 @@ TEST(PathFunctions, JoinAndSplit)
     for (const JoinRow& row : joins) {
         CVLString result;
         GetFullFilePathnameFromDirectoryAndFilename(CVLString(row.folder), CVLString(row.name), result, row.separator);
-        EXPECT_EQ(Str(result), row.expected) << row.folder << " + " << row.name;
+        EXPECT_EQ(StdStr(result), row.expected) << row.folder << " + " << row.name;
     }
 
     struct SplitRow
@@ -130,15 +126,15 @@ TEST(PathFunctions, JoinAndSplit)
     for (const SplitRow& row : splits) {
         CVLString out;
         GetFilenameFromFullFilePathname(CVLString(row.path), out);
-        EXPECT_EQ(Str(out), row.fileName) << row.path;
+        EXPECT_EQ(StdStr(out), row.fileName) << row.path;
         GetRootFromRepoPath(CVLString(row.path), out);
-        EXPECT_EQ(Str(out), row.root) << row.path;
+        EXPECT_EQ(StdStr(out), row.root) << row.path;
         GetPathFromFullRepoPath(CVLString(row.path), out, false);
-        EXPECT_EQ(Str(out), row.repoPath) << row.path;
+        EXPECT_EQ(StdStr(out), row.repoPath) << row.path;
         GetPathFromFullRepoPath(CVLString(row.path), out, true);
-        EXPECT_EQ(Str(out), row.repoPathWithSlash) << row.path;
+        EXPECT_EQ(StdStr(out), row.repoPathWithSlash) << row.path;
         GetFilenameFromFullRepoPath(CVLString(row.path), out);
-        EXPECT_EQ(Str(out), row.repoFile) << row.path;
+        EXPECT_EQ(StdStr(out), row.repoFile) << row.path;
     }
     EXPECT_TRUE(vl_isfullpath(CVLString("/x")));
     EXPECT_FALSE(vl_isfullpath(CVLString("x/")));
@@ -156,18 +152,18 @@ TEST(PathFunctions, FullPathFromAnyInput)
         bool single;
     };
     const Row rows[] = {
-        {"*", Str(cwd), false},
-        {".", Str(cwd), true},
+        {"*", StdStr(cwd), false},
+        {".", StdStr(cwd), true},
         {"/abs/path", "/abs/path", true},
         {"/abs/dir/*", "/abs/dir/", false},
-        {"rel/f.txt", Str(cwd) + "/rel/f.txt", true},
-        {"rel\\*", Str(cwd) + "/rel\\", false},
+        {"rel/f.txt", StdStr(cwd) + "/rel/f.txt", true},
+        {"rel\\*", StdStr(cwd) + "/rel\\", false},
     };
     for (const Row& row : rows) {
         CVLString result;
         bool single = !row.single;
         EXPECT_TRUE(GetFullPathFromAnyPathInput(CVLString(row.input), result, &single)) << row.input;
-        EXPECT_EQ(Str(result), row.expected) << row.input;
+        EXPECT_EQ(StdStr(result), row.expected) << row.input;
         EXPECT_EQ(single, row.single) << row.input;
     }
 }
@@ -266,7 +262,7 @@ TEST_F(FileSystemTest, ListingsAndScans)
     std::set<std::string> seen;
     ASSERT_TRUE(vl_startscandir(S(Root()), scan, name));
     do
-        seen.insert(Str(name));
+        seen.insert(StdStr(name));
     while (vl_scandirnext(scan, name));
     vl_scandirclose(scan);
     EXPECT_EQ(seen.size(), 6u);
@@ -281,13 +277,13 @@ TEST_F(FileSystemTest, ListingsAndScans)
     ASSERT_TRUE(vl_startscandirExt(S(Root()), scan, name, isDir));
     do {
         if (isDir)
-            folders.insert(Str(name));
+            folders.insert(StdStr(name));
     } while (vl_scandirnextExt(scan, name, isDir));
     vl_scandircloseExt(scan);
     EXPECT_EQ(folders, (std::set<std::string>{".", "..", "sub"}));
     CVLString after;
     ASSERT_TRUE(vl_getcwd(after));
-    EXPECT_EQ(Str(after), Str(before));
+    EXPECT_EQ(StdStr(after), StdStr(before));
 }
 
 TEST_F(FileSystemTest, AccessModesAndTimes)
@@ -325,7 +321,7 @@ TEST_F(FileSystemTest, AccessModesAndTimes)
 
     CVLString templ = S(Path("tmpXXXXXX"));
     ASSERT_TRUE(vl_mktemp(templ));
-    EXPECT_NE(Str(templ), Path("tmpXXXXXX"));
+    EXPECT_NE(StdStr(templ), Path("tmpXXXXXX"));
     EXPECT_TRUE(vl_isfile(templ));
     int fd = vl_open(templ, O_RDONLY);
     EXPECT_GE(fd, 0);

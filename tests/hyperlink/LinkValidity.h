@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CVLHyperlink.h"
+#include "TestStrings.h"
 
 // isValidHyperlink takes a shortcut for links it can judge from their bytes alone; whatever the
 // route, its result and message must be exactly those of Parse without keepGoing. The message
@@ -21,11 +22,11 @@ inline ::testing::AssertionResult ValidityMatchesParse(const CVLString& link)
     CVLString validError("stale");
     const bool valid = CVLHyperlink::isValidHyperlink(link, validError);
 
-    const std::string parseMessage(parseError.GetBufferPtr(), parseError.GetLength());
-    const std::string validMessage(validError.GetBufferPtr(), validError.GetLength());
+    const std::string parseMessage = StdStr(parseError);
+    const std::string validMessage = StdStr(validError);
     if (valid == parsed && validMessage == parseMessage)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "link [" << std::string(link.GetBufferPtr(), link.GetLength())
+    return ::testing::AssertionFailure() << "link [" << StdStr(link)
                                          << "]: Parse " << parsed << " \"" << parseMessage << "\", isValidHyperlink "
                                          << valid << " \"" << validMessage << "\"";
 }

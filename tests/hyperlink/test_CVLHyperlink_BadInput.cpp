@@ -7,17 +7,13 @@
 #include "CVLHyperlink.h"
 #include "LinkValidity.h"
 #include "VLIPAddress.h"
+#include "TestStrings.h"
 
 namespace {
 
 using H = CVLHyperlink;
 
 #define HELP "The following syntax is required: vlstudio://[username:password@]server:port//project/item[?parameter&parameter...]"
-
-std::string Bytes(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
 
 // Links are handed over as they arrive: bytes, not necessarily UTF-8.
 CVLString RawLink(const std::string& bytes)
@@ -54,7 +50,7 @@ std::string Pairs(const AssocArray& params)
     std::string out;
     for (unsigned i = 1; i <= params.GetPairCount(); ++i) {
         const NamedPair* pair = params.GetPairAt(i);
-        out += (out.empty() ? "" : "|") + Bytes(pair->GetKey()) + "=" + Bytes(pair->GetValue());
+        out += (out.empty() ? "" : "|") + StdStr(pair->GetKey()) + "=" + StdStr(pair->GetValue());
     }
     return out;
 }
@@ -97,9 +93,9 @@ TEST(ParseBadInput, OddBytesAndDelimiters)
         Parsed p;
         ParseInto(RawLink(c.link), p);
         EXPECT_EQ(p.ok, c.error[0] == 0) << c.name;
-        EXPECT_EQ(Bytes(p.error), c.error) << c.name;
-        EXPECT_EQ(Bytes(p.server), c.server) << c.name;
-        EXPECT_EQ(Bytes(p.project), c.project) << c.name;
+        EXPECT_EQ(StdStr(p.error), c.error) << c.name;
+        EXPECT_EQ(StdStr(p.server), c.server) << c.name;
+        EXPECT_EQ(StdStr(p.project), c.project) << c.name;
         EXPECT_EQ(Pairs(p.params), c.params) << c.name;
         EXPECT_TRUE(ValidityMatchesParse(RawLink(c.link))) << c.name;
     }
@@ -111,7 +107,7 @@ TEST(ParseBadInput, HundredKilobyteLinks)
     {
         Parsed p;
         ParseInto(RawLink("vlstudio://s:1//P/dfct?attachID=" + big), p);
-        ASSERT_TRUE(p.ok) << Bytes(p.error);
+        ASSERT_TRUE(p.ok) << StdStr(p.error);
         EXPECT_EQ(p.params.GetValue(CVLString("attachid")).GetLength(), 100000u);
     }
     {
@@ -143,10 +139,10 @@ TEST(ParseBadInput, HundredKilobyteLinks)
         ParseInto(RawLink(r.link), p);
         if (r.error == nullptr) {
             EXPECT_FALSE(p.ok) << r.name;
-            EXPECT_EQ(Bytes(p.error), "The " + big + " parameter is invalid.") << r.name;
+            EXPECT_EQ(StdStr(p.error), "The " + big + " parameter is invalid.") << r.name;
         } else {
             EXPECT_EQ(p.ok, r.error[0] == 0) << r.name;
-            EXPECT_EQ(Bytes(p.error), r.error) << r.name;
+            EXPECT_EQ(StdStr(p.error), r.error) << r.name;
         }
         EXPECT_TRUE(ValidityMatchesParse(RawLink(r.link))) << r.name;
     }
@@ -161,12 +157,12 @@ TEST(ParseBadInput, ThousandParameters)
 
     Parsed native;
     ParseInto(RawLink("vlstudio://s:1//P/dfct?" + query), native);
-    ASSERT_TRUE(native.ok) << Bytes(native.error);
+    ASSERT_TRUE(native.ok) << StdStr(native.error);
     EXPECT_EQ(native.params.GetPairCount(), 1000u);
 
     Parsed web;
     ParseInto(RawLink("cgiparm:table=dfct&project=P&" + query), web);
-    ASSERT_TRUE(web.ok) << Bytes(web.error);
+    ASSERT_TRUE(web.ok) << StdStr(web.error);
     EXPECT_EQ(web.params.GetPairCount(), 1000u);
 
     std::string bad;
@@ -175,7 +171,7 @@ TEST(ParseBadInput, ThousandParameters)
     Parsed going;
     ParseInto(RawLink("vlstudio://s:1//P/dfct?" + bad), going, true);
     EXPECT_FALSE(going.ok);
-    EXPECT_EQ(Bytes(going.error), "The k0 parameter is invalid.");
+    EXPECT_EQ(StdStr(going.error), "The k0 parameter is invalid.");
     EXPECT_EQ(going.params.GetPairCount(), 1000u);
 }
 
@@ -249,7 +245,7 @@ TEST(ParseBadInput, RandomLinksKeepTheParserContract)
 
         Parsed p;
         ParseInto(RawLink(link), p, random() % 2 == 0);
-        const std::string error = Bytes(p.error);
+        const std::string error = StdStr(p.error);
         ASSERT_EQ(p.ok, error.empty()) << link;
         if (!p.ok) {
             ASSERT_TRUE(IsKnownMessage(error)) << link << " -> " << error;
@@ -263,7 +259,7 @@ TEST(ParseBadInput, RandomLinksKeepTheParserContract)
             continue;
         }
         ASSERT_FALSE(p.server.IsEmpty()) << link;
-        if (p.port < 0 || p.port > 65535 || Bytes(p.server).find('@') != std::string::npos)
+        if (p.port < 0 || p.port > 65535 || StdStr(p.server).find('@') != std::string::npos)
             continue;
 
         ++validNative;
@@ -272,15 +268,15 @@ TEST(ParseBadInput, RandomLinksKeepTheParserContract)
             << link;
         Parsed again;
         ParseInto(rebuilt, again);
-        ASSERT_TRUE(again.ok) << link << " rebuilt as " << Bytes(rebuilt) << ": " << Bytes(again.error);
+        ASSERT_TRUE(again.ok) << link << " rebuilt as " << StdStr(rebuilt) << ": " << StdStr(again.error);
         CVLString expectedServer = p.server;
-        if (Bytes(p.server).find(':') != std::string::npos)
+        if (StdStr(p.server).find(':') != std::string::npos)
             VLCanonicalizeNumericAddress(p.server, expectedServer);
-        EXPECT_EQ(Bytes(again.user), Bytes(p.user)) << link;
-        EXPECT_EQ(Bytes(again.password), p.user.IsEmpty() ? "" : Bytes(p.password)) << link;
-        EXPECT_EQ(Bytes(again.server), Bytes(expectedServer)) << link;
+        EXPECT_EQ(StdStr(again.user), StdStr(p.user)) << link;
+        EXPECT_EQ(StdStr(again.password), p.user.IsEmpty() ? "" : StdStr(p.password)) << link;
+        EXPECT_EQ(StdStr(again.server), StdStr(expectedServer)) << link;
         EXPECT_EQ(again.port, p.port) << link;
-        EXPECT_EQ(Bytes(again.project), Bytes(p.project)) << link;
+        EXPECT_EQ(StdStr(again.project), StdStr(p.project)) << link;
         EXPECT_EQ(again.tableID, p.tableID) << link;
     }
     EXPECT_GT(validNative, 100u) << "the generator should reach complete native links";

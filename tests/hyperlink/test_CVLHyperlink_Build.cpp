@@ -5,15 +5,11 @@
 
 #include "CVLHyperlink.h"
 #include "LinkValidity.h"
+#include "TestStrings.h"
 
 namespace {
 
 using H = CVLHyperlink;
-
-std::string Bytes(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
 
 CVLString Utf8(const char* text)
 {
@@ -80,8 +76,8 @@ TEST(ConvertVLStudioToHTTP, NativeLinksToWebAddresses)
         CVLString web("untouched");
         CVLString error("stale");
         EXPECT_TRUE(H::ConvertVLStudioToHTTP(CVLString(c.link), CVLString(c.base), web, error, 5)) << c.name;
-        EXPECT_EQ(Bytes(web), c.expected) << c.name;
-        EXPECT_EQ(Bytes(error), "") << c.name;
+        EXPECT_EQ(StdStr(web), c.expected) << c.name;
+        EXPECT_EQ(StdStr(error), "") << c.name;
         EXPECT_TRUE(ValidityMatchesParse(CVLString(c.link))) << c.name;
     }
 }
@@ -93,17 +89,17 @@ TEST(ConvertVLStudioToHTTP, Failures)
     // An invalid link: the parser's message, the address untouched.
     EXPECT_FALSE(H::ConvertVLStudioToHTTP(CVLString("vlstudio://s:1//P/dfct?filterID=0"), CVLString("https://b"), web,
                                           error, 5));
-    EXPECT_EQ(Bytes(error), "The filterID value is invalid.");
-    EXPECT_EQ(Bytes(web), "untouched");
+    EXPECT_EQ(StdStr(error), "The filterID value is invalid.");
+    EXPECT_EQ(StdStr(web), "untouched");
 
     // No base address: empty address, no message.
     EXPECT_FALSE(H::ConvertVLStudioToHTTP(CVLString("vlstudio://s:1//P/dfct"), CVLString(), web, error, 5));
-    EXPECT_EQ(Bytes(web), "");
-    EXPECT_EQ(Bytes(error), "");
+    EXPECT_EQ(StdStr(web), "");
+    EXPECT_EQ(StdStr(error), "");
 
     // No project ID: the base address alone, and false.
     EXPECT_FALSE(H::ConvertVLStudioToHTTP(CVLString("vlstudio://s:1//P/dfct"), CVLString("b"), web, error, 0));
-    EXPECT_EQ(Bytes(web), "http://b");
+    EXPECT_EQ(StdStr(web), "http://b");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -137,24 +133,24 @@ TEST(BuildParameterList_HTTP, FilterAndNumberForms)
         CVLString out("x");
         EXPECT_TRUE(H::BuildParameterList_HTTP(7, r.tableID, r.recordID, r.filterID, out, r.version, r.mode, r.preview))
             << r.name;
-        EXPECT_EQ(Bytes(out), std::string("x") + r.expected) << r.name;
+        EXPECT_EQ(StdStr(out), std::string("x") + r.expected) << r.name;
     }
     CVLString out("x");
     EXPECT_FALSE(H::BuildParameterList_HTTP(0, kTableID_dfct, 1, 0, out, 0, 0, false));
-    EXPECT_EQ(Bytes(out), "x");
+    EXPECT_EQ(StdStr(out), "x");
 }
 
 TEST(BuildHyperLink_HTTP, AppendsTheNormalisedBase)
 {
     CVLString out("pre:");
     EXPECT_TRUE(H::BuildHyperLink_HTTP(CVLString("hTTpS://Host/X"), out));
-    EXPECT_EQ(Bytes(out), "pre:https://Host/X");
+    EXPECT_EQ(StdStr(out), "pre:https://Host/X");
     CVLString none("pre:");
     EXPECT_FALSE(H::BuildHyperLink_HTTP(CVLString(), none));
-    EXPECT_EQ(Bytes(none), "pre:");
+    EXPECT_EQ(StdStr(none), "pre:");
     CVLString bare;
     EXPECT_TRUE(H::BuildHyperLink_HTTP(CVLString("ftp://x"), bare));
-    EXPECT_EQ(Bytes(bare), "http://ftp://x");
+    EXPECT_EQ(StdStr(bare), "http://ftp://x");
 }
 
 TEST(BuildHTTPLink, ItemListAndProject)
@@ -162,32 +158,32 @@ TEST(BuildHTTPLink, ItemListAndProject)
     CVLString out("old");
     EXPECT_TRUE(H::BuildHTTPLinkForItem(CVLString("https://b/web"), 5, CVLString("P"), kTableID_rqmt, 12, out, 3, 0, 0,
                                         false));
-    EXPECT_EQ(Bytes(out), "https://b/web/5/requirements/12/?version=3");
+    EXPECT_EQ(StdStr(out), "https://b/web/5/requirements/12/?version=3");
 
     // The CGI program itself gets the page that reports the address form.
     EXPECT_TRUE(H::BuildHTTPLinkForItem(CVLString("b/cgi-bin/VLCGI.EXE"), 5, Utf8("My Project/\xC3\xA9"), kTableID_dfct,
                                         12, out, 0, 0, 0, false));
-    EXPECT_EQ(Bytes(out), "http://b/cgi-bin/VLCGI.EXE?command=InvalidURLFormat&projectName=My%20Project%2F%C3%A9");
+    EXPECT_EQ(StdStr(out), "http://b/cgi-bin/VLCGI.EXE?command=InvalidURLFormat&projectName=My%20Project%2F%C3%A9");
     EXPECT_TRUE(H::BuildHTTPLinkForList(CVLString("https://b/vlcgi.exe"), 5, CVLString("P"), kTableID_dfct, 7, out));
-    EXPECT_EQ(Bytes(out), "https://b/vlcgi.exe?command=InvalidURLFormat&projectName=P");
+    EXPECT_EQ(StdStr(out), "https://b/vlcgi.exe?command=InvalidURLFormat&projectName=P");
 
     CVLString list;
     EXPECT_TRUE(H::BuildHTTPLinkForList(CVLString("https://b/web"), 5, CVLString("P"), kTableID_dfct, 7, list));
-    EXPECT_EQ(Bytes(list), "https://b/web/5/issues?filterID=7");
+    EXPECT_EQ(StdStr(list), "https://b/web/5/issues?filterID=7");
     CVLString notEmpty("X");
     EXPECT_TRUE(H::BuildHTTPLinkForList(CVLString("https://b/web"), 5, CVLString("P"), kTableID_dfct, 0, notEmpty));
-    EXPECT_EQ(Bytes(notEmpty), "https://b/webX/5/issues") << "earlier text stands between base and path";
+    EXPECT_EQ(StdStr(notEmpty), "https://b/webX/5/issues") << "earlier text stands between base and path";
 
     CVLString project;
     EXPECT_TRUE(H::BuildBaseHTTPLinkForProject(CVLString("https://b/web"), 5, CVLString("P"), project));
-    EXPECT_EQ(Bytes(project), "https://b/web/5");
+    EXPECT_EQ(StdStr(project), "https://b/web/5");
 
     // Missing base address or project ID: false and nothing written.
     CVLString untouched("untouched");
     EXPECT_FALSE(H::BuildHTTPLinkForItem(CVLString(), 5, CVLString("P"), kTableID_dfct, 1, untouched, 0, 0, 0, false));
     EXPECT_FALSE(H::BuildHTTPLinkForList(CVLString("b"), 0, CVLString("P"), kTableID_dfct, 0, untouched));
     EXPECT_FALSE(H::BuildBaseHTTPLinkForProject(CVLString("b"), 0, CVLString("P"), untouched));
-    EXPECT_EQ(Bytes(untouched), "untouched");
+    EXPECT_EQ(StdStr(untouched), "untouched");
     EXPECT_TRUE(H::IsCGIPathAndProjectIDSetupForHTTPLinkBuilding(CVLString("b"), 1));
     EXPECT_FALSE(H::IsCGIPathAndProjectIDSetupForHTTPLinkBuilding(CVLString(), 1));
 }
@@ -196,11 +192,11 @@ TEST(BuildHTTPLink, AutomatedTestResult)
 {
     CVLString out("untouched");
     EXPECT_TRUE(H::BuildHTTPLinkForAutomatedTestResult(CVLString("https://b/web"), 5, 2, 3, 4, out));
-    EXPECT_EQ(Bytes(out), "https://b/web/5/automationSuites/2/build/3/results?resultID=4");
+    EXPECT_EQ(StdStr(out), "https://b/web/5/automationSuites/2/build/3/results?resultID=4");
     CVLString untouched("untouched");
     EXPECT_FALSE(H::BuildHTTPLinkForAutomatedTestResult(CVLString("https://b/web"), 5, 2, 0, 4, untouched));
     EXPECT_FALSE(H::BuildHTTPLinkForAutomatedTestResult(CVLString(), 5, 2, 3, 4, untouched));
-    EXPECT_EQ(Bytes(untouched), "untouched");
+    EXPECT_EQ(StdStr(untouched), "untouched");
 }
 
 TEST(BuildHTTPLink, RSSFeed)
@@ -228,7 +224,7 @@ TEST(BuildHTTPLink, RSSFeed)
         const bool ok = H::BuildRSSFeedURL(CVLString("b/vlcgi.exe"), CVLString("My P"), r.filterID, r.linkType,
                                            static_cast<H::eRSSOption>(r.option), out);
         EXPECT_EQ(ok, r.expected != nullptr) << r.name;
-        EXPECT_EQ(Bytes(out), r.expected ? r.expected : "untouched") << r.name;
+        EXPECT_EQ(StdStr(out), r.expected ? r.expected : "untouched") << r.name;
     }
     CVLString out("untouched");
     EXPECT_FALSE(H::BuildRSSFeedURL(CVLString("b"), CVLString(), 7, H::eLinkType_HTTP, H::eRSSOption_Links, out));
@@ -245,7 +241,7 @@ TEST(BuildHTTPLink, RouteParameters)
     int none = -1;
     H::AddRouteParameter(none, "c", CVLString("3"), out);
     EXPECT_EQ(none, 0);
-    EXPECT_EQ(Bytes(out), "/x?a=1 2&b=&c=3");
+    EXPECT_EQ(StdStr(out), "/x?a=1 2&b=&c=3");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,15 +274,15 @@ TEST(Routes, BothDirections)
     };
     // clang-format on
     for (const Row& r : rows) {
-        EXPECT_EQ(Bytes(H::GetVLWebRouteNameForEntityType(r.tableID, false)), r.route);
-        EXPECT_EQ(Bytes(H::GetVLWebRouteNameForEntityType(r.tableID, true)), r.previewRoute);
+        EXPECT_EQ(StdStr(H::GetVLWebRouteNameForEntityType(r.tableID, false)), r.route);
+        EXPECT_EQ(StdStr(H::GetVLWebRouteNameForEntityType(r.tableID, true)), r.previewRoute);
         for (const char* route : {r.route, r.previewRoute}) {
             unsigned tableID = 0;
             EXPECT_TRUE(H::GetEntityTypeForVLWebRouteName(QString::fromUtf8(route), tableID)) << route;
             EXPECT_EQ(tableID, r.reverse) << route;
         }
     }
-    EXPECT_EQ(Bytes(H::GetVLWebRouteNameForEntityType(kTableID_tskb, false)), "");
+    EXPECT_EQ(StdStr(H::GetVLWebRouteNameForEntityType(kTableID_tskb, false)), "");
     unsigned tableID = 42;
     EXPECT_FALSE(H::GetEntityTypeForVLWebRouteName(QString("Issues"), tableID));
     EXPECT_FALSE(H::GetEntityTypeForVLWebRouteName(QString(), tableID));
@@ -357,7 +353,7 @@ TEST(TableIDUtils, PairingsBothWays)
 
     CVLString text;
     ConvertTableIDToEntityTypeString(kTableID_dfct, text);
-    EXPECT_EQ(Bytes(text), "dfct");
+    EXPECT_EQ(StdStr(text), "dfct");
     EXPECT_EQ(kTableID_dfct, 0x64666374u);
     EXPECT_EQ(kTableID_fold, 1718578276u);
 }
@@ -425,7 +421,7 @@ TEST(BuildVLStudioLink, Items)
                                                     r.mode, r.filterID, r.historyID, r.preview, r.attachID, r.sccID,
                                                     r.recursive, r.groupBy, r.entityType);
         EXPECT_EQ(ok, r.expected != nullptr) << r.name;
-        EXPECT_EQ(Bytes(out), r.expected ? r.expected : "untouched") << r.name;
+        EXPECT_EQ(StdStr(out), r.expected ? r.expected : "untouched") << r.name;
     }
 }
 
@@ -434,17 +430,17 @@ TEST(BuildVLStudioLink, ListAndProject)
     CVLString list;
     EXPECT_TRUE(H::BuildVLStudioLinkForList(CVLString(), CVLString(), CVLString("s"), 4900, CVLString("P"),
                                             kTableID_dfct, 7, list));
-    EXPECT_EQ(Bytes(list), "vlstudio://s:4900//P/dfct?filterID=7");
+    EXPECT_EQ(StdStr(list), "vlstudio://s:4900//P/dfct?filterID=7");
     CVLString untouched("untouched");
     EXPECT_FALSE(H::BuildVLStudioLinkForList(CVLString(), CVLString(), CVLString("s"), 4900, CVLString("P"), 0, 7,
                                              untouched));
-    EXPECT_EQ(Bytes(untouched), "untouched");
+    EXPECT_EQ(StdStr(untouched), "untouched");
 
     CVLString project;
     EXPECT_TRUE(H::BuildBaseVLStudioLinkForProject(CVLString("::1"), 4900, Utf8("My P"), project));
-    EXPECT_EQ(Bytes(project), "vlstudio://[::1]:4900//My%20P");
+    EXPECT_EQ(StdStr(project), "vlstudio://[::1]:4900//My%20P");
     EXPECT_FALSE(H::BuildBaseVLStudioLinkForProject(CVLString("s"), 70000, CVLString("P"), untouched));
-    EXPECT_EQ(Bytes(untouched), "untouched");
+    EXPECT_EQ(StdStr(untouched), "untouched");
 }
 
 TEST(BuildVLStudioLink, PartsAppendToOut)
@@ -452,15 +448,15 @@ TEST(BuildVLStudioLink, PartsAppendToOut)
     CVLString out("vlstudio://");
     EXPECT_FALSE(H::BuildHyperLink_VLStudio(CVLString("u"), CVLString(), CVLString(), 1, CVLString("P"), kTableID_dfct,
                                             out));
-    EXPECT_EQ(Bytes(out), "vlstudio://u@") << "nothing more without a server";
+    EXPECT_EQ(StdStr(out), "vlstudio://u@") << "nothing more without a server";
 
     CVLString noItem("vlstudio://");
     EXPECT_FALSE(H::BuildHyperLink_VLStudio(CVLString(), CVLString(), CVLString("s"), 1, CVLString("P"), 0, noItem));
-    EXPECT_EQ(Bytes(noItem), "vlstudio://s:1//P");
+    EXPECT_EQ(StdStr(noItem), "vlstudio://s:1//P");
 
     CVLString rm("?recordID=1");
     H::BuildParamatersForRM(rm, kTableID_rdmt, 0, 0, 8);
-    EXPECT_EQ(Bytes(rm), "?recordID=1") << "filter only for spec items, version only when set";
+    EXPECT_EQ(StdStr(rm), "?recordID=1") << "filter only for spec items, version only when set";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -502,20 +498,20 @@ TEST(BuildVLStudioLink, RoundTripThroughTheParser)
         unsigned tableID = 0;
         AssocArray params(1);
         ASSERT_TRUE(H::Parse(link, type, user, password, server, port, project, tableID, params, error, false))
-            << Bytes(link) << ": " << Bytes(error);
+            << StdStr(link) << ": " << StdStr(error);
         EXPECT_TRUE(ValidityMatchesParse(link));
-        EXPECT_EQ(Bytes(user), r.user);
-        EXPECT_EQ(Bytes(password), r.user[0] ? r.password : "");
-        EXPECT_EQ(Bytes(server), r.expectedServer);
+        EXPECT_EQ(StdStr(user), r.user);
+        EXPECT_EQ(StdStr(password), r.user[0] ? r.password : "");
+        EXPECT_EQ(StdStr(server), r.expectedServer);
         EXPECT_EQ(port, r.port);
-        EXPECT_EQ(Bytes(project), r.project);
+        EXPECT_EQ(StdStr(project), r.project);
         EXPECT_EQ(tableID, r.tableID);
         std::string pairs;
         for (unsigned i = 1; i <= params.GetPairCount(); ++i) {
             const NamedPair* pair = params.GetPairAt(i);
-            pairs += (pairs.empty() ? "" : "|") + Bytes(pair->GetKey()) + "=" + Bytes(pair->GetValue());
+            pairs += (pairs.empty() ? "" : "|") + StdStr(pair->GetKey()) + "=" + StdStr(pair->GetValue());
         }
-        EXPECT_EQ(pairs, r.expectedParams) << Bytes(link);
+        EXPECT_EQ(pairs, r.expectedParams) << StdStr(link);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "CVLHyperlink.h"
 #include "LinkValidity.h"
+#include "TestStrings.h"
 
 namespace {
 
@@ -15,18 +16,13 @@ using H = CVLHyperlink;
 
 #define HELP "The following syntax is required: vlstudio://[username:password@]server:port//project/item[?parameter&parameter...]"
 
-std::string Bytes(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
-
 std::string ItemText(unsigned tableID)
 {
     if (tableID == 0)
         return "";
     CVLString text;
     ConvertTableIDToEntityTypeString(tableID, text);
-    return Bytes(text);
+    return StdStr(text);
 }
 
 // Pairs in list order as "key=value|key=value".
@@ -37,7 +33,7 @@ std::string Pairs(const AssocArray& params)
         const NamedPair* pair = params.GetPairAt(i);
         if (!out.empty())
             out += '|';
-        out += Bytes(pair->GetKey()) + "=" + Bytes(pair->GetValue());
+        out += StdStr(pair->GetKey()) + "=" + StdStr(pair->GetValue());
     }
     return out;
 }
@@ -60,14 +56,14 @@ ParseResult ParseLink(const CVLString& link, bool keepGoing = false)
     ParseResult r;
     r.ok = H::Parse(link, type, user, password, server, port, project, tableID, params, error, keepGoing);
     r.type = type;
-    r.user = Bytes(user);
-    r.password = Bytes(password);
-    r.server = Bytes(server);
+    r.user = StdStr(user);
+    r.password = StdStr(password);
+    r.server = StdStr(server);
     r.port = port;
-    r.project = Bytes(project);
+    r.project = StdStr(project);
     r.item = ItemText(tableID);
     r.params = Pairs(params);
-    r.error = Bytes(error);
+    r.error = StdStr(error);
     return r;
 }
 
@@ -202,7 +198,7 @@ TEST_P(LinkTable, ParsesToTheExpectedPieces)
     // The validity check and the scheme checks agree with the parser.
     CVLString error;
     EXPECT_EQ(H::isValidHyperlink(CVLString(CVLString::UTF8, c.link), error), expectOk);
-    EXPECT_EQ(Bytes(error), c.error);
+    EXPECT_EQ(StdStr(error), c.error);
     EXPECT_EQ(H::IsVLStudioLink(CVLString(CVLString::UTF8, c.link)), c.type == 1);
     EXPECT_EQ(H::IsHTTPLink(CVLString(CVLString::UTF8, c.link)), c.type == 2);
 }
@@ -241,9 +237,9 @@ TEST(Parse, OutputsAreEmptiedFirstAndParamsOnlyReceive)
     EXPECT_TRUE(H::Parse(CVLString("vlstudio://h:2//Q/home"), type, user, password, server, port, project, tableID,
                          params, error, false));
     EXPECT_EQ(type, H::eLinkType_VLStudio);
-    EXPECT_EQ(Bytes(user), "");
-    EXPECT_EQ(Bytes(password), "");
-    EXPECT_EQ(Bytes(error), "");
+    EXPECT_EQ(StdStr(user), "");
+    EXPECT_EQ(StdStr(password), "");
+    EXPECT_EQ(StdStr(error), "");
     EXPECT_EQ(tableID, kTableID_home);
     EXPECT_EQ(Pairs(params), "earlier=1");
 }
@@ -277,7 +273,7 @@ TEST(Parse, TranslatesWithTheParserContext)
     // Without a translator the lookup gives the source text; the message is stored as UTF-8.
     CVLString error;
     EXPECT_FALSE(H::isValidHyperlink(CVLString("vlstudio://s:1//P/dfct?\xC3\xA9=1"), error));
-    EXPECT_EQ(Bytes(error), "The \xC3\xA9 parameter is invalid.");
+    EXPECT_EQ(StdStr(error), "The \xC3\xA9 parameter is invalid.");
 }
 
 // Marks every text with the context and disambiguation it was looked up with.
@@ -302,9 +298,9 @@ TEST(Parse, MessagesGoThroughTheTranslationLookup)
 
     CVLString error;
     EXPECT_FALSE(H::isValidHyperlink(CVLString("vlstudio://s:1//P/dfct?Foo=1"), error));
-    EXPECT_EQ(Bytes(error), "[QObject|CVLHyperlink::Parse]The Foo[QObject|CVLHyperlink::Parse] parameter is invalid.");
+    EXPECT_EQ(StdStr(error), "[QObject|CVLHyperlink::Parse]The Foo[QObject|CVLHyperlink::Parse] parameter is invalid.");
     EXPECT_FALSE(H::isValidHyperlink(CVLString("vlstudio://s"), error));
-    EXPECT_EQ(Bytes(error), "[QObject|CVLHyperlink::Parse]The server name syntax is incorrect. " HELP)
+    EXPECT_EQ(StdStr(error), "[QObject|CVLHyperlink::Parse]The server name syntax is incorrect. " HELP)
         << "the syntax help is not translated";
 
     QCoreApplication::removeTranslator(&translator);

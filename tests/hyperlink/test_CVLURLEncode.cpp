@@ -4,13 +4,9 @@
 #include <string>
 
 #include "CVLURLEncode.h"
+#include "TestStrings.h"
 
 namespace {
-
-std::string Bytes(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
 
 CVLString Utf8(const char* text)
 {
@@ -59,16 +55,16 @@ class DecodeTable : public ::testing::TestWithParam<CodecCase> {};
 TEST_P(EncodeTable, EncodesAsDocumented)
 {
     const CodecCase& c = GetParam();
-    EXPECT_EQ(Bytes(CVLURLEncode::EncodeURLStringPart(Utf8(c.input))), c.expected) << c.name;
+    EXPECT_EQ(StdStr(CVLURLEncode::EncodeURLStringPart(Utf8(c.input))), c.expected) << c.name;
 }
 
 TEST_P(DecodeTable, DecodesAsDocumented)
 {
     const CodecCase& c = GetParam();
-    EXPECT_EQ(Bytes(CVLURLEncode::DecodeURLStringPart(Utf8(c.input))), c.expected) << c.name;
+    EXPECT_EQ(StdStr(CVLURLEncode::DecodeURLStringPart(Utf8(c.input))), c.expected) << c.name;
     CVLString out("previous text");
     CVLURLEncode::DecodeURLStringPart(Utf8(c.input), out);
-    EXPECT_EQ(Bytes(out), c.expected) << c.name << " (replacing form)";
+    EXPECT_EQ(StdStr(out), c.expected) << c.name << " (replacing form)";
 }
 
 std::string CaseName(const ::testing::TestParamInfo<CodecCase>& info)
@@ -86,14 +82,14 @@ TEST(URLEncode, AppendingFormKeepsPreviousText)
 {
     CVLString out("vlstudio://");
     CVLURLEncode::EncodeURLStringPart(Utf8("a b"), out);
-    EXPECT_EQ(Bytes(out), "vlstudio://a%20b");
+    EXPECT_EQ(StdStr(out), "vlstudio://a%20b");
 }
 
 TEST(URLEncode, EncodingIntoItselfIsSafe)
 {
     CVLString text("a b");
     CVLURLEncode::EncodeURLStringPart(text, text);
-    EXPECT_EQ(Bytes(text), "a ba%20b");
+    EXPECT_EQ(StdStr(text), "a ba%20b");
 }
 
 TEST(URLEncode, EncoderSelectsExactlyReservedAndHighBytes)
@@ -127,7 +123,7 @@ TEST(URLEncode, EncodeStringUsesTheGivenEncoder)
 {
     CVLString out("x");
     CVLURLEncode::EncodeString(CVLString("a1b22"), out, DigitsOnlyEncoder());
-    EXPECT_EQ(Bytes(out), "xa<1>b<2><2>");
+    EXPECT_EQ(StdStr(out), "xa<1>b<2><2>");
 }
 
 TEST(URLEncode, DecodeUndoesEncodeForEveryCharacterClass)
@@ -141,7 +137,7 @@ TEST(URLEncode, DecodeUndoesEncodeForEveryCharacterClass)
     const CVLString encoded = CVLURLEncode::EncodeURLStringPart(original);
     for (unsigned i = 0; i < encoded.GetLength(); ++i)
         ASSERT_LT(static_cast<unsigned char>(encoded.GetBufferPtr()[i]), 0x80u) << "encoded text is ASCII";
-    EXPECT_EQ(Bytes(CVLURLEncode::DecodeURLStringPart(encoded)), text);
+    EXPECT_EQ(StdStr(CVLURLEncode::DecodeURLStringPart(encoded)), text);
 }
 
 }  // namespace

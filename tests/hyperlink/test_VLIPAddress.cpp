@@ -3,6 +3,7 @@
 #include <string>
 
 #include "VLIPAddress.h"
+#include "TestStrings.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(VLIPAddress, CanonicalizesNumericAddressesOnly)
     for (const AddressCase& c : kAddresses) {
         CVLString out("untouched");
         EXPECT_EQ(VLCanonicalizeNumericAddress(CVLString(c.input), out), c.ok) << c.name;
-        EXPECT_EQ(std::string(out.GetBufferPtr()), c.ok ? c.canonical : "untouched") << c.name;
+        EXPECT_EQ(StdStr(out), c.ok ? c.canonical : "untouched") << c.name;
     }
 }
 
@@ -43,12 +44,12 @@ TEST(VLIPAddress, InPlaceAndOverlongInput)
 {
     CVLString address("0:0:0:0:0:0:0:1");
     ASSERT_TRUE(VLCanonicalizeNumericAddress(address, address));
-    EXPECT_EQ(std::string(address.GetBufferPtr()), "::1");
+    EXPECT_EQ(StdStr(address), "::1");
 
     const std::string longText(100000, '1');
     CVLString out("untouched");
     EXPECT_FALSE(VLCanonicalizeNumericAddress(CVLString(longText.c_str()), out));
-    EXPECT_EQ(std::string(out.GetBufferPtr()), "untouched");
+    EXPECT_EQ(StdStr(out), "untouched");
 }
 
 }  // namespace

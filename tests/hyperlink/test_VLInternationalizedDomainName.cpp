@@ -3,13 +3,9 @@
 #include <string>
 
 #include "VLInternationalizedDomainName.h"
+#include "TestStrings.h"
 
 namespace {
-
-std::string Bytes(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
 
 struct HostCase {
     const char* name;
@@ -35,7 +31,7 @@ TEST(InternationalizedDomainName, ConvertsNonASCIILabelsOnly)
     for (const HostCase& c : kHosts) {
         CVLString ascii;
         InternationalizedDomainName(CVLString(CVLString::UTF8, c.unicodeForm), ascii);
-        EXPECT_EQ(Bytes(ascii), c.asciiForm) << c.name;
+        EXPECT_EQ(StdStr(ascii), c.asciiForm) << c.name;
     }
 }
 
@@ -44,7 +40,7 @@ TEST(InternationalizedDomainName, LocalizeIsTheInverse)
     for (const HostCase& c : kHosts) {
         CVLString unicode;
         LocalizeInternationalizedDomainName(CVLString(c.asciiForm), unicode);
-        EXPECT_EQ(Bytes(unicode), c.unicodeForm) << c.name;
+        EXPECT_EQ(StdStr(unicode), c.unicodeForm) << c.name;
     }
 }
 
@@ -52,9 +48,9 @@ TEST(InternationalizedDomainName, ASCIIHostIsCopiedByteForByte)
 {
     CVLString out("old");
     InternationalizedDomainName(CVLString("Build-Srv.EXAMPLE.com"), out);
-    EXPECT_EQ(Bytes(out), "Build-Srv.EXAMPLE.com");
+    EXPECT_EQ(StdStr(out), "Build-Srv.EXAMPLE.com");
     InternationalizedDomainName(CVLString(), out);
-    EXPECT_EQ(Bytes(out), "");
+    EXPECT_EQ(StdStr(out), "");
 }
 
 TEST(InternationalizedDomainName, OverlongLabelIsCutAtTheWorkArea)
@@ -64,7 +60,7 @@ TEST(InternationalizedDomainName, OverlongLabelIsCutAtTheWorkArea)
         label += "\xE4\xB8\xAD";  // 中
     CVLString out;
     InternationalizedDomainName(CVLString(CVLString::UTF8, label.c_str()), out);
-    const std::string ascii = Bytes(out);
+    const std::string ascii = StdStr(out);
     ASSERT_EQ(ascii.compare(0, 4, "xn--"), 0);
     EXPECT_GT(ascii.size(), 4u);
     EXPECT_LE(ascii.size(), 4u + 500u);
@@ -92,7 +88,7 @@ TEST(InternationalizedDomainName, LocalizeLeavesOtherLabelsAlone)
     for (const LocalizeCase& c : kLocalizeUnchanged) {
         CVLString out;
         LocalizeInternationalizedDomainName(CVLString(CVLString::UTF8, c.input), out);
-        EXPECT_EQ(Bytes(out), c.expected) << c.name;
+        EXPECT_EQ(StdStr(out), c.expected) << c.name;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared by the transport tests: frames built independently of the socket, and a listener on
-// 127.0.0.1 for the test to play the peer.
+// Shared by the transport tests: frames built independently of the socket (see WireFrames.h),
+// and a listener on 127.0.0.1 for the test to play the peer.
 
 #include <gtest/gtest.h>
 
@@ -16,30 +16,11 @@
 #include "CVLReqBuffer.h"
 #include "CVLRequest.h"
 #include "CVLSocketInd.h"
+#include "WireFrames.h"
 
 using Bytes = std::vector<unsigned char>;
 
-// The frame the socket would send for request (no encryption), built independently.
-inline Bytes FrameOf(CVLRequest& request)
-{
-    CVLReqBuffer* raw = nullptr;
-    EXPECT_TRUE(request.ConvertRequestToBuffer(raw, true));
-    std::unique_ptr<CVLReqBuffer> buffer(raw);
-    unsigned length = buffer->GetLength();
-    unsigned checksum = buffer->GetChecksum();
-    Bytes frame(16 + length + 12);
-    CVLSocketWrapperHeadStruct_tag head;
-    InitWrapperHeadStruct(head);
-    head.length = length;
-    head.checksum = checksum;
-    CVLSocketWrapperTailStruct_tag tail;
-    InitWrapperTailStruct(tail);
-    tail.checksum = checksum;
-    CVLSocketInd::EncodeHead(head, frame.data());
-    memcpy(frame.data() + 16, buffer->GetBufferPtr(), length);
-    CVLSocketInd::EncodeTail(tail, frame.data() + 16 + length);
-    return frame;
-}
+using vltest::FrameOf;
 
 // A listening socket on 127.0.0.1 and a free port (the caller closes it); -1 on failure.
 inline int ListenOnLoopback(unsigned& port)

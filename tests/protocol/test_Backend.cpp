@@ -22,27 +22,23 @@
 #include "CVLSocket.h"
 #include "LoopbackTestSupport.h"
 #include "VLErrorMsgHelper.h"
+#include "TestStrings.h"
 
 namespace {
-
-std::string Str(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
 
 std::string Catalogue(unsigned char code)
 {
     CVLString text;
     VLErrorMsgHelper::GetDefaultErrorMessage(code, text);
     ReplaceAppSpecificCodesInCVLString(text);
-    return Str(text);
+    return StdStr(text);
 }
 
 std::string ErrorMsg(CVLBackend& backend)
 {
     CVLString text;
     backend.GetErrorMsg(text);
-    return Str(text);
+    return StdStr(text);
 }
 
 // A backend connected over 127.0.0.1 to a socket the test answers with.

@@ -2,6 +2,7 @@
 
 #include "CVLFile.h"
 #include "CVLMemFile.h"
+#include "TestStrings.h"
 
 #include <gtest/gtest.h>
 

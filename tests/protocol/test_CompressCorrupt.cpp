@@ -1,4 +1,5 @@
 #include "test_CompressHelpers.h"
+#include "TestStrings.h"
 
 #include <gtest/gtest.h>
 

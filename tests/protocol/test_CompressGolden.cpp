@@ -1,4 +1,5 @@
 #include "test_CompressHelpers.h"
+#include "TestStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@ using namespace codec_test;
 
 namespace {
 
+using vltest::Concat;
+
 std::string Sha256Hex(const Bytes& bytes)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -28,14 +31,6 @@ std::string Sha256Hex(const Bytes& bytes)
         hex += two;
     }
     return hex;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
 }
 
 Bytes Repeat(const std::string& unit, size_t size)

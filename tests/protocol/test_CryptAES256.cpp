@@ -5,6 +5,7 @@
 #include "CMVCrypt_Factory.h"
 #include "CVLBuffer.h"
 #include "CVLString.h"
+#include "TestStrings.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -19,28 +20,9 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-CVLBuffer ToBuffer(const Bytes& bytes)
-{
-    CVLBuffer b;
-    if (!bytes.empty())
-        b.AppendToBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
-    return b;
-}
-
-Bytes ToBytes(const CVLBuffer& b)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(b.GetBufferPtr());
-    return p ? Bytes(p, p + b.GetLength()) : Bytes();
-}
-
-Bytes Hex(const std::string& hex)
-{
-    Bytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
+using vltest::ToBuffer;
+using vltest::ToBytes;
+using vltest::Hex;
 
 // EVP_BytesToKey written out: D1 = SHA-1^14(data || salt), Di = SHA-1^14(Di-1 || data || salt),
 // key and IV are the first 48 bytes of D1 || D2 || D3.

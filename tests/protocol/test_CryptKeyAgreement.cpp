@@ -5,6 +5,7 @@
 #include "CMVDiffieHellman_Legacy.h"
 #include "CVLBuffer.h"
 #include "CVLString.h"
+#include "TestStrings.h"
 
 #include <openssl/bn.h>
 
@@ -16,20 +17,8 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes ToBytes(const CVLBuffer& b)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(b.GetBufferPtr());
-    return p ? Bytes(p, p + b.GetBufferLength()) : Bytes();
-}
-
-CVLBuffer ToBuffer(const Bytes& bytes)
-{
-    CVLBuffer b;
-    if (!bytes.empty())
-        b.AppendToBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
-    return b;
-}
+using vltest::ToBytes;
+using vltest::ToBuffer;
 
 Bytes BigNumBytes(const BIGNUM* n)
 {

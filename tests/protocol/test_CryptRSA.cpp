@@ -5,6 +5,7 @@
 #include "CVLBuffer.h"
 #include "CVLString.h"
 #include "RSAUtils.h"
+#include "TestStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,8 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-CVLBuffer ToBuffer(const Bytes& bytes)
-{
-    CVLBuffer b;
-    if (!bytes.empty())
-        b.AppendToBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
-    return b;
-}
-
-Bytes ToBytes(const CVLBuffer& b)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(b.GetBufferPtr());
-    return p ? Bytes(p, p + b.GetLength()) : Bytes();
-}
+using vltest::ToBuffer;
+using vltest::ToBytes;
 
 Bytes Payload(size_t n)
 {
@@ -42,11 +31,6 @@ std::string PayloadText(size_t n)
 {
     Bytes b = Payload(n);
     return std::string(b.begin(), b.end());
-}
-
-std::string Str(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
 }
 
 // One 2048-bit key for the whole suite: generating it is the slow part.
@@ -80,8 +64,8 @@ CVLString CryptRSA::s_publicText;
 
 TEST_F(CryptRSA, KeyTexts)
 {
-    std::string pub = Str(s_publicText);
-    std::string priv = Str(s_privateText);
+    std::string pub = StdStr(s_publicText);
+    std::string priv = StdStr(s_privateText);
     size_t c1 = pub.find(',');
     size_t c2 = pub.find(',', c1 + 1);
     ASSERT_NE(std::string::npos, c2);
@@ -133,7 +117,7 @@ TEST_F(CryptRSA, EncryptDecryptAndSides)
     EXPECT_EQ(Payload(100), ToBytes(decrypted));
     CVLString text;
     ASSERT_TRUE(m_private.Decrypt(encrypted, text));
-    EXPECT_EQ(PayloadText(100), Str(text));
+    EXPECT_EQ(PayloadText(100), StdStr(text));
 
     // Wrong side: false, output untouched.
     CVLBuffer untouched = ToBuffer({1, 2, 3});
@@ -216,7 +200,7 @@ TEST_F(CryptRSA, LongBuffers)
         withTail.push_back(0x55);  // bytes after the last whole block are ignored
         CVLString text;
         ASSERT_TRUE(m_private.DecryptLongBuffer(ToBuffer(withTail), text));
-        EXPECT_EQ(PayloadText(c.length), Str(text));
+        EXPECT_EQ(PayloadText(c.length), StdStr(text));
     }
     CVLBuffer encrypted;
     ASSERT_TRUE(m_public.EncryptLongBuffer(ToBuffer(Payload(428)), encrypted));
@@ -283,5 +267,5 @@ TEST(CryptRSAHelpers, HashesAndHex)
 
     CVLString version;
     CMVPublicKeyCryptBase::GetLibVersion(version);
-    EXPECT_EQ(0, Str(version).find("OpenSSL"));
+    EXPECT_EQ(0, StdStr(version).find("OpenSSL"));
 }

@@ -22,6 +22,7 @@
 #include "CVLRequestStatusResponse.h"
 #include "CVLSocket.h"
 #include "LoopbackTestSupport.h"
+#include "TestStrings.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ using Clock = std::chrono::steady_clock;
 long long MsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-std::string Str(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
 }
 
 // A backend connected over 127.0.0.1 to a server end that a thread of the test plays.
@@ -109,7 +105,7 @@ public: // the server behaviours of a case table reach these too
         delete response;
         CVLString text;
         backend.GetErrorMsg(text);
-        return Str(text);
+        return StdStr(text);
     }
 
     CVLBackendServer backend;
@@ -181,7 +177,7 @@ TEST_F(HostileServerTest, EndlessInterimResponsesAreCappedPerRequest)
     EXPECT_EQ(counter.seen, CVLSocketInd::kMaxInterimResponses);
     CVLString text;
     backend.GetErrorMsg(text);
-    EXPECT_EQ(Str(text), "The request to the server returned a failure. Receive(): Timeout.");
+    EXPECT_EQ(StdStr(text), "The request to the server returned a failure. Receive(): Timeout.");
 }
 
 TEST_F(HostileServerTest, OversizedFrameIsRefusedBeforeItIsRead)
@@ -189,12 +185,8 @@ TEST_F(HostileServerTest, OversizedFrameIsRefusedBeforeItIsRead)
     // Allowed by the transport in general, far beyond any answer of this connection; the body
     // never comes.
     Serve([this] {
-        CVLSocketWrapperHeadStruct_tag head;
-        InitWrapperHeadStruct(head);
-        head.length = 200u * 1024u * 1024u;
-        unsigned char bytes[CVLSocketInd::kHeadSize];
-        CVLSocketInd::EncodeHead(head, bytes);
-        Write(bytes, sizeof bytes);
+        const Bytes head = vltest::FrameHead(200u * 1024u * 1024u);
+        Write(head.data(), head.size());
     });
     ASSERT_LT(CVLBackendServer::kMaxResponseFrameBytes, 200u * 1024u * 1024u);
     backend.GetSocket()->SetReceiveTimeoutOverrideMs(3000);

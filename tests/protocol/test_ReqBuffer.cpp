@@ -2,6 +2,7 @@
 #include "CVLReqBuffer.h"
 #include "CVLString.h"
 #include "CVLStringList.h"
+#include "TestStrings.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -14,16 +15,11 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes AllBytes(const CVLReqBuffer& buffer)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer.GetBufferPtr());
-    return Bytes(p, p + buffer.GetLength());
-}
+using vltest::ToBytes;
 
 Bytes DetailBytes(const CVLReqBuffer& buffer)
 {
-    Bytes all = AllBytes(buffer);
+    Bytes all = ToBytes(buffer);
     return Bytes(all.begin() + CVLReqBuffer::kHeaderSize, all.end());
 }
 
@@ -45,7 +41,7 @@ TEST(ReqBufferHeader, FreshBufferIsClearedHeaderOnly)
     EXPECT_EQ(buffer.GetPosition(), 11u);
     EXPECT_EQ(buffer.GetBufferLength(), 512u);
     EXPECT_EQ(buffer.GetDetailLength(), 0u);
-    EXPECT_EQ(AllBytes(buffer), (Bytes{0x67, 0, 0, 0, 0, 0, 0, 0, 0x04, 0, 0}));
+    EXPECT_EQ(ToBytes(buffer), (Bytes{0x67, 0, 0, 0, 0, 0, 0, 0, 0x04, 0, 0}));
     EXPECT_TRUE(buffer.IsUTF8Encoded());
     EXPECT_FALSE(buffer.IsResponse());
     EXPECT_FALSE(buffer.DoesClientSupportAES());
@@ -54,7 +50,7 @@ TEST(ReqBufferHeader, FreshBufferIsClearedHeaderOnly)
 TEST(ReqBufferHeader, FieldsAreLittleEndianInPlace)
 {
     CVLReqBuffer buffer(0x04030201u, 0x0605, 0x0A090807u);
-    EXPECT_EQ(AllBytes(buffer), (Bytes{0x67, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(ToBytes(buffer), (Bytes{0x67, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(buffer.GetHeaderRequestId(), 0x04030201u);
     EXPECT_EQ(buffer.GetHeaderRequestType(), 0x0605);
     EXPECT_EQ(buffer.GetHeaderRequestFlags(), 0x0A090807u);
@@ -451,12 +447,12 @@ TEST(ReqBufferLoad, ShortWrongAndGoodSources)
 {
     CVLReqBuffer target;
     target += 0x11223344u;
-    const Bytes before = AllBytes(target);
+    const Bytes before = ToBytes(target);
 
     CVLBuffer tenBytes(10);
     std::memset(tenBytes.GetNonConstBufferPtr(), 0x67, 10);
     EXPECT_EQ(target.LoadBufferFromBuffer(tenBytes), 0u);
-    EXPECT_EQ(AllBytes(target), before);
+    EXPECT_EQ(ToBytes(target), before);
 
     CVLBuffer wrongMarker(11);
     std::memset(wrongMarker.GetNonConstBufferPtr(), 0x66, 11);

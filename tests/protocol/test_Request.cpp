@@ -8,6 +8,8 @@
 #include "CVLRequestStatusResponse.h"
 #include "CVLServerRequestResponse.h"
 #include "CVLString.h"
+#include "TestStrings.h"
+#include "WireFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +23,13 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes AllBytes(const CVLReqBuffer& buffer)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer.GetBufferPtr());
-    return Bytes(p, p + buffer.GetLength());
-}
+using vltest::ToBytes;
 
 // The bytes after header and session cookie.
 Bytes DetailsAfterCookie(CVLRequest& request)
 {
-    CVLReqBuffer* raw = nullptr;
-    EXPECT_TRUE(request.ConvertRequestToBuffer(raw, true));
-    std::unique_ptr<CVLReqBuffer> buffer(raw);
-    Bytes all = AllBytes(*buffer);
-    return Bytes(all.begin() + 15, all.end());
+    const Bytes all = vltest::RequestBytes(request);
+    return all.size() < 15 ? Bytes() : Bytes(all.begin() + 15, all.end());
 }
 
 } // namespace
@@ -46,7 +40,7 @@ TEST(RequestWire, DisconnectIsFifteenBytes)
     CVLReqBuffer* raw = nullptr;
     ASSERT_TRUE(disconnect.ConvertRequestToBuffer(raw, true));
     std::unique_ptr<CVLReqBuffer> buffer(raw);
-    EXPECT_EQ(AllBytes(*buffer), (Bytes{0x67, 0, 0, 0, 0, 0x02, 0, 0, 0x04, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(ToBytes(*buffer), (Bytes{0x67, 0, 0, 0, 0, 0x02, 0, 0, 0x04, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
 
     ASSERT_TRUE(disconnect.ValidateRequest());
     ASSERT_TRUE(disconnect.ConvertRequestToBuffer(raw, false));
@@ -102,7 +96,7 @@ TEST(RequestWire, ExtensibleConnectForTheRedirector)
     CVLReqBuffer* raw = nullptr;
     ASSERT_TRUE(connect.ConvertRequestToBuffer(raw, true));
     std::unique_ptr<CVLReqBuffer> buffer(raw);
-    EXPECT_EQ(AllBytes(*buffer), (Bytes{0x67, 0, 0, 0, 0, 0xC3, 0x02, 0x0A, 0x04, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0,
+    EXPECT_EQ(ToBytes(*buffer), (Bytes{0x67, 0, 0, 0, 0, 0xC3, 0x02, 0x0A, 0x04, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0,
                                         0x23, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 

@@ -43,6 +43,8 @@
 #include "CVLRequestUndefined.h"
 #include "CVLRequestVerifyServerDbInited.h"
 #include "CVLString.h"
+#include "WireFrames.h"
+#include "TestStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -56,17 +58,12 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-std::unique_ptr<CVLReqBuffer> ToBuffer(CVLRequest& request)
-{
-    CVLReqBuffer* raw = nullptr;
-    EXPECT_TRUE(request.ConvertRequestToBuffer(raw, true));
-    return std::unique_ptr<CVLReqBuffer>(raw);
-}
+using vltest::RequestBuffer;
 
 // Sends the object through its wire form and the factory, as a received frame would be.
 template <typename T> std::unique_ptr<T> RoundTrip(CVLRequest& request)
 {
-    std::unique_ptr<CVLReqBuffer> buffer = ToBuffer(request);
+    std::unique_ptr<CVLReqBuffer> buffer = RequestBuffer(request);
     CVLReqBuffer received;
     received.LoadBufferFromBuffer(*buffer);
     std::unique_ptr<CVLRequest> object(CVLRequest::ConstructRequestFromBuffer(received));
@@ -434,7 +431,7 @@ TEST(RequestRoundTrip, GroupAndFileTransferFields)
     EXPECT_TRUE(group.IsRequestGroup());
     group.SetSubRequestCount(3);
     group.SetByteList(Block("\x01\x02", 2));
-    std::unique_ptr<CVLReqBuffer> buffer = ToBuffer(group);
+    std::unique_ptr<CVLReqBuffer> buffer = RequestBuffer(group);
     buffer->SetPosition(15);
     CVLRequestBundledRequest groupBack(0);
     groupBack.GetRequestDetailsFromBuffer(*buffer);
@@ -444,7 +441,7 @@ TEST(RequestRoundTrip, GroupAndFileTransferFields)
 
     CVLRequestBundledRequestResp groupResp(800);
     groupResp.SetSubResponseCount(3);
-    buffer = ToBuffer(groupResp);
+    buffer = RequestBuffer(groupResp);
     EXPECT_EQ(buffer->GetLength(), 15u + 9 + 4);
 
     CVLRequestFileTransfer transfer(801);
@@ -452,7 +449,7 @@ TEST(RequestRoundTrip, GroupAndFileTransferFields)
     transfer.SetFirstText(CVLString("a"));
     transfer.SetFileLength(1ULL << 33);
     transfer.SetSecondFlag(true);
-    buffer = ToBuffer(transfer);
+    buffer = RequestBuffer(transfer);
     EXPECT_EQ(buffer->GetLength(), 15u + 5 + 4 + 8 + 8 + 2);
 
     for (unsigned short type : {490, 491}) {
@@ -461,7 +458,7 @@ TEST(RequestRoundTrip, GroupAndFileTransferFields)
         response.SetFileLength(123);
         response.SetSecondValue(7);
         response.SetMIMEType(CVLString("text/plain"));
-        buffer = ToBuffer(response);
+        buffer = RequestBuffer(response);
         const unsigned valueWidth = type == 490 ? 4 : 8;
         EXPECT_EQ(buffer->GetLength(), 15u + 9 + 12 + 2 * valueWidth + 2 + 14 + 4) << type;
         buffer->SetPosition(15);

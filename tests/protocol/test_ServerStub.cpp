@@ -23,7 +23,7 @@ std::string CatalogueText(unsigned char code)
     CVLString text;
     VLErrorMsgHelper::GetDefaultErrorMessage(code, text);
     ReplaceAppSpecificCodesInCVLString(text);
-    return ToStd(text);
+    return StdStr(text);
 }
 
 class CountingProgress : public IVLSocketProgress

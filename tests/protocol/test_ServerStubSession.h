@@ -12,6 +12,7 @@
 #include "CVLRequestGetCGIURLResp.h"
 #include "CVLRequestResponse.h"
 #include "CVLSocket.h"
+#include "TestStrings.h"
 
 struct LookupResult
 {
@@ -22,18 +23,13 @@ struct LookupResult
     unsigned projectId = 0;
 };
 
-inline std::string ToStd(const CVLString& s)
-{
-    return std::string(s.GetBufferPtr(), s.GetLength());
-}
-
 inline LookupResult Failed(CVLBackendServer& backend)
 {
     LookupResult r;
     r.errorCode = backend.GetError();
     CVLString text;
     backend.GetErrorMsg(text);
-    r.message = ToStd(text);
+    r.message = StdStr(text);
     return r;
 }
 
@@ -63,7 +59,7 @@ inline LookupResult LookUp(CVLBackendServer& backend, const char* project, IVLSo
     LookupResult r;
     r.ok = cgi != nullptr;
     if (cgi) {
-        r.url = ToStd(cgi->GetCGIURL());
+        r.url = StdStr(cgi->GetCGIURL());
         r.projectId = cgi->GetProjectId();
     }
     return r;

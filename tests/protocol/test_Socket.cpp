@@ -28,8 +28,11 @@
 #include "CVLRequestStatusResponse.h"
 #include "CVLSocket.h"
 #include "LoopbackTestSupport.h"
+#include "TestStrings.h"
 
 namespace {
+
+using vltest::Concat;
 
 // Counts the writes the framing makes.
 class CountingSocket : public CVLSocket
@@ -42,14 +45,6 @@ public:
     }
     std::vector<unsigned> writes;
 };
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 Bytes ResponseFrame(unsigned short type, unsigned id = 0)
 {
@@ -129,7 +124,7 @@ protected:
         return s;
     }
 
-    std::string ClientError() const { return std::string(client->GetErrorText().GetBufferPtr()); }
+    std::string ClientError() const { return StdStr(client->GetErrorText()); }
 
     std::unique_ptr<CountingSocket> client;
     int m_Listener = -1;
@@ -198,27 +193,8 @@ TEST_F(SocketFrameTest, BadInputIsRefusedWithItsText)
         change(frame);
         return frame;
     };
-    auto headOnly = [](uint32_t length) {
-        CVLSocketWrapperHeadStruct_tag head;
-        InitWrapperHeadStruct(head);
-        head.length = length;
-        Bytes b(16);
-        CVLSocketInd::EncodeHead(head, b.data());
-        return b;
-    };
-    auto rawFrame = [](const Bytes& body) {
-        CVLSocketWrapperHeadStruct_tag head;
-        InitWrapperHeadStruct(head);
-        head.length = static_cast<uint32_t>(body.size());
-        head.checksum = 3;
-        CVLSocketWrapperTailStruct_tag tail;
-        InitWrapperTailStruct(tail);
-        tail.checksum = 3;
-        Bytes h(16), t(12);
-        CVLSocketInd::EncodeHead(head, h.data());
-        CVLSocketInd::EncodeTail(tail, t.data());
-        return Concat({h, body, t});
-    };
+    auto headOnly = [](uint32_t length) { return vltest::FrameHead(length); };
+    auto rawFrame = [](const Bytes& body) { return vltest::Frame(body, 3); };
     // clang-format off
     const Row rows[] = {
         {"compressed payload", [&] { return rawFrame(Bytes{'S', 'Z', 'L', 'I', 'B', 0, 1, 2, 3, 4, 5, 6}); },

@@ -18,6 +18,7 @@
 #include "CVLSocket.h"
 #include "LoopbackTestSupport.h"
 #include "../DeadLoopbackAddress.h"
+#include "TestStrings.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(SocketConnectRace, DeadOrRefusedFirstAddressAndAllFailing)
         bool ok = true;
         const long long ms = ConnectMs(socket, "race.test", refusedPort, ok);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(std::string(socket.GetErrorText().GetBufferPtr()), std::string("Connect(): ") + strerror(ECONNREFUSED));
+        EXPECT_EQ(StdStr(socket.GetErrorText()), std::string("Connect(): ") + strerror(ECONNREFUSED));
         EXPECT_LT(ms, static_cast<long long>(CVLSocket::kConnectAttemptDelayMs));
         EXPECT_FALSE(socket.IsConnected());
     }

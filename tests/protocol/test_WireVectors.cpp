@@ -32,32 +32,16 @@
 #include "CVLRequestGetCGIURL.h"
 #include "CVLRequestGetCGIURLResp.h"
 #include "CVLSocket.h"
+#include "TestStrings.h"
+#include "WireFrames.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes Hex(const std::string& hex)
-{
-    Bytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-Bytes ToBytes(const CVLBuffer& b)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(b.GetBufferPtr());
-    return p ? Bytes(p, p + b.GetLength()) : Bytes();
-}
-
-CVLBuffer ToBuffer(const Bytes& bytes)
-{
-    CVLBuffer b;
-    if (!bytes.empty())
-        b.AppendToBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
-    return b;
-}
+using vltest::Hex;
+using vltest::ToBytes;
+using vltest::ToBuffer;
+using vltest::RequestBytes;
 
 Bytes Slice(const Bytes& bytes, size_t from, size_t count)
 {
@@ -113,14 +97,6 @@ const Bytes kCgiResponseFrame = Hex("54455354370000001c0000004b52415624e2ed427f1
                                     "a120a5ebb64a1c795e6d163dc349c1d6a7a5605851b9c02048cf9aba80a8a109"
                                     "b5059a598b03c2746573741c0000006b726176");
 
-Bytes Serialize(CVLRequest& request)
-{
-    CVLReqBuffer* raw = nullptr;
-    EXPECT_TRUE(request.ConvertRequestToBuffer(raw, true));
-    std::unique_ptr<CVLReqBuffer> buffer(raw);
-    return buffer ? ToBytes(*buffer) : Bytes();
-}
-
 std::unique_ptr<CVLRequest> Parse(const Bytes& bytes)
 {
     CVLReqBuffer buffer;
@@ -155,7 +131,7 @@ TEST(WireVectors, ConnectResponseCarriesItsPublicKeyAfterTheEmbeddedBlock)
 {
     CVLRequestExtensibleConnectResp written;
     Fill707(written, 3, 42, "inner", Bytes());
-    EXPECT_EQ(Serialize(written), kInner707);
+    EXPECT_EQ(RequestBytes(written), kInner707);
 
     std::unique_ptr<CVLRequest> read = Parse(kInner707);
     auto* resp = dynamic_cast<CVLRequestExtensibleConnectResp*>(read.get());
@@ -176,7 +152,7 @@ TEST(WireVectors, WrappedConnectResponseHoldsTheEncryptedAnswer)
 
     CVLRequestExtensibleConnectResp written;
     Fill707(written, 0, -1, "", embedded);
-    EXPECT_EQ(Serialize(written), kOuter707);
+    EXPECT_EQ(RequestBytes(written), kOuter707);
 
     std::unique_ptr<CVLRequest> read = Parse(kOuter707);
     auto* resp = dynamic_cast<CVLRequestExtensibleConnectResp*>(read.get());
@@ -195,7 +171,7 @@ TEST(WireVectors, WebAddressRequestAndAnswerUnderAFixedKey)
     request.SetProjectName("abc");
     request.SetFlags(0x408);
     ASSERT_TRUE(request.ValidateRequest());
-    EXPECT_EQ(Serialize(request), kCgiRequest);
+    EXPECT_EQ(RequestBytes(request), kCgiRequest);
     EXPECT_EQ(Crypt(kCgiRequest, true), kCgiRequestEncrypted);
     EXPECT_EQ(Crypt(kCgiRequestEncrypted, false), kCgiRequest);
 
@@ -208,7 +184,7 @@ TEST(WireVectors, WebAddressRequestAndAnswerUnderAFixedKey)
     response.PrepareFor(*asked);
     response.SetCGIURL("https://alm.example/cgi");
     response.SetProjectId(9);
-    EXPECT_EQ(Serialize(response), kCgiResponse);
+    EXPECT_EQ(RequestBytes(response), kCgiResponse);
 
     std::unique_ptr<CVLRequest> readResponse = Parse(kCgiResponse);
     auto* told = dynamic_cast<CVLRequestGetCGIURLResp*>(readResponse.get());

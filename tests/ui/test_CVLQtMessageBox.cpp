@@ -6,7 +6,9 @@
 #include "CVLStringList.h"
 #include "MVMessageBox.h"
 #include "MVQtWidgetUtils.h"
+#include "MessageBoxRecorder.h"
 #include "../PlainTextLabels.h"
+#include "TestStrings.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,45 +27,6 @@
 namespace
 {
 using SB = QMessageBox::StandardButton;
-
-// What a test saw of the box it answered.
-struct Seen
-{
-    bool shown = false;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    SB defaultButton = QMessageBox::NoButton;
-    SB escapeButton = QMessageBox::NoButton;
-    QString title;
-    QString text;
-    QString accessibleName;
-    QWidget* parent = nullptr;
-    QMap<SB, QString> texts;
-};
-
-// Queues an answer for the next box: records it, then clicks `click`.
-void Answer(Seen& seen, SB click)
-{
-    CMVQtModalHook::EnqueueAction(
-        [&seen, click](QWidget* w)
-        {
-            QMessageBox* box = qobject_cast<QMessageBox*>(w);
-            ASSERT_NE(box, nullptr);
-            seen.shown = true;
-            seen.icon = box->icon();
-            seen.buttons = box->standardButtons();
-            seen.defaultButton =
-                box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
-            seen.escapeButton = box->escapeButton() ? box->standardButton(box->escapeButton()) : QMessageBox::NoButton;
-            seen.title = box->windowTitle();
-            seen.text = box->text();
-            seen.accessibleName = box->accessibleName();
-            seen.parent = box->parentWidget();
-            for (QAbstractButton* b : box->buttons())
-                seen.texts[box->standardButton(b)] = b->text();
-            box->button(click)->click();
-        });
-}
 
 class MessageBoxTest : public ::testing::Test
 {
@@ -131,10 +94,10 @@ TEST_F(MessageBoxTest, ButtonsDefaultsAndEscapePerBox)
     for (const BoxCase& c : kBoxCases)
     {
         SCOPED_TRACE(c.name);
-        Seen seen;
+        SeenBox seen;
         // Click the expected default: the box must return exactly that button (the two
         // unsaved-changes boxes map their No button to Cancel, checked separately).
-        Answer(seen, c.expectedDefault);
+        AnswerBox(seen, c.expectedDefault);
         const SB result = c.run(c.asked);
         ASSERT_TRUE(seen.shown);
         EXPECT_EQ(seen.icon, c.icon);
@@ -150,8 +113,8 @@ TEST_F(MessageBoxTest, ButtonsDefaultsAndEscapePerBox)
 
 TEST_F(MessageBoxTest, TextTitleAccessibleNameAndOwnButtonTexts)
 {
-    Seen seen;
-    Answer(seen, QMessageBox::No);
+    SeenBox seen;
+    AnswerBox(seen, QMessageBox::No);
     EXPECT_EQ(CVLQtMessageBox::VLWarningBoxYesNoCancel(nullptr, QStringLiteral("Line one\nline two"),
                                                        QStringLiteral("Keep"), QStringLiteral("Drop"),
                                                        QStringLiteral("Back"), QMessageBox::Yes),
@@ -164,26 +127,26 @@ TEST_F(MessageBoxTest, TextTitleAccessibleNameAndOwnButtonTexts)
     EXPECT_EQ(seen.texts[QMessageBox::No], QStringLiteral("Drop"));
     EXPECT_EQ(seen.texts[QMessageBox::Cancel], QStringLiteral("Back"));
 
-    Seen own;
-    Answer(own, QMessageBox::Cancel);
+    SeenBox own;
+    AnswerBox(own, QMessageBox::Cancel);
     CVLQtMessageBox::VLQuestionBoxSaveCancel(nullptr, kText, CVLString("Own title"), QMessageBox::Save);
     EXPECT_EQ(own.title, QStringLiteral("Own title"));
 }
 
 TEST_F(MessageBoxTest, UnsavedChangesBoxes)
 {
-    Seen seen;
-    Answer(seen, QMessageBox::No);
+    SeenBox seen;
+    AnswerBox(seen, QMessageBox::No);
     EXPECT_EQ(CVLQtMessageBox::VLWarningChangesHaveBeenMadeSaveCancel(nullptr), QMessageBox::Cancel);
     EXPECT_EQ(seen.text, QStringLiteral("Changes have been made. Do you want to save the changes?"));
     EXPECT_EQ(seen.texts[QMessageBox::Yes], QStringLiteral("Save"));
     EXPECT_EQ(seen.texts[QMessageBox::No], QStringLiteral("Cancel"));
 
-    Answer(seen, QMessageBox::Yes);
+    AnswerBox(seen, QMessageBox::Yes);
     EXPECT_EQ(CVLQtMessageBox::VLWarningChangesHaveBeenMadeSaveCancel(nullptr), QMessageBox::Yes);
 
-    Seen three;
-    Answer(three, QMessageBox::No);
+    SeenBox three;
+    AnswerBox(three, QMessageBox::No);
     EXPECT_EQ(CVLQtMessageBox::VLWarningChangesHaveBeenMadeSaveDontSaveCancel(nullptr), QMessageBox::No);
     EXPECT_EQ(three.texts[QMessageBox::No], QStringLiteral("Don't Save"));
 }
@@ -229,8 +192,8 @@ TEST_F(MessageBoxTest, BlockCountSilencesOnlySingleButtonBoxes)
         CVLQtMessageBox::VLWarningBoxOk(nullptr, kText);
         EXPECT_EQ(CMVQtModalHook::GetUnexpectedCount(), 0);
 
-        Seen seen;
-        Answer(seen, QMessageBox::Yes);
+        SeenBox seen;
+        AnswerBox(seen, QMessageBox::Yes);
         EXPECT_EQ(CVLQtMessageBox::VLCriticalBoxYesNo(nullptr, kText, QMessageBox::No), QMessageBox::Yes);
         EXPECT_TRUE(seen.shown);
     }
@@ -238,8 +201,8 @@ TEST_F(MessageBoxTest, BlockCountSilencesOnlySingleButtonBoxes)
     EXPECT_EQ(CVLQtMessageBox::IncrementBlockCount(), 1);
     EXPECT_EQ(CVLQtMessageBox::DecrementBlockCount(), 0);
 
-    Seen shown;
-    Answer(shown, QMessageBox::Ok);
+    SeenBox shown;
+    AnswerBox(shown, QMessageBox::Ok);
     CVLQtMessageBox::VLCriticalBoxOk(nullptr, kText);
     EXPECT_TRUE(shown.shown);
     EXPECT_EQ(shown.icon, QMessageBox::Critical);
@@ -254,12 +217,12 @@ TEST_F(MessageBoxTest, ParentIsTheActiveModalWindowNotTheWidgetPassed)
     CMVQtModalHook::EnqueueAction(
         [&](QWidget*)
         {
-            Seen inner;
-            Answer(inner, QMessageBox::Ok);
+            SeenBox inner;
+            AnswerBox(inner, QMessageBox::Ok);
             CVLQtMessageBox::VLWarningBoxOk(&passed, kText);
             parentSeen = inner.parent;
-            Seen orphan;
-            Answer(orphan, QMessageBox::Ok);
+            SeenBox orphan;
+            AnswerBox(orphan, QMessageBox::Ok);
             CVLQtMessageBox::VLWarningBoxOk(nullptr, kText);
             parentWithoutAsking = orphan.parent;
             outer.accept();
@@ -278,8 +241,8 @@ TEST_F(MessageBoxTest, EveryBoxTextGoesToStandardErrorOnOneLine)
     const int saved = dup(2);
     dup2(fd, 2);
 
-    Seen seen;
-    Answer(seen, QMessageBox::Ok);
+    SeenBox seen;
+    AnswerBox(seen, QMessageBox::Ok);
     CVLQtMessageBox::VLCriticalBoxOk(nullptr, CVLString("First line\nsecond line"));
     {
         CQtModalDialogBlocker blocker;
