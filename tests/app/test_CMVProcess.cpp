@@ -1,4 +1,5 @@
 #include "CMVProcess.h"
+#include "TestStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST(CMVProcessStart, CapturedChildGetsArgumentsAndEnvironment)
     ASSERT_TRUE(process.Exec()) << process.GetProcessOutput().GetBufferPtr();
     CVLString line;
     ASSERT_TRUE(process.ReadLine(line, 5));
-    EXPECT_EQ(std::string(line.GetBufferPtr()), script + "|-link|a%20b|on");
+    EXPECT_EQ(StdStr(line), script + "|-link|a%20b|on");
     ASSERT_TRUE(process.WriteLine(CVLString("ping")));
     ASSERT_TRUE(process.ReadLine(line, 5));
     EXPECT_STREQ(line.GetBufferPtr(), "got ping");
@@ -127,7 +128,7 @@ TEST(CMVProcessStart, BundleRunsTheExecutableItNames)
     ASSERT_TRUE(process.Exec()) << process.GetProcessOutput().GetBufferPtr();
     CVLString line;
     ASSERT_TRUE(process.ReadLine(line, 5));
-    EXPECT_EQ(std::string(line.GetBufferPtr()), executable + " -link");
+    EXPECT_EQ(StdStr(line), executable + " -link");
 }
 
 // When the client cannot be run, the stand-in program the child becomes is never one planted
