@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -182,8 +183,9 @@ void ConvertLocal8Bit(std::string& out, const char* p, unsigned n)
             ++i;
             continue;
         }
-        unsigned cp = static_cast<unsigned>(wc);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0)
+        const long value = wc;  // NOLINT(bugprone-signed-char-misuse): a wide character, not a char
+        unsigned cp = value <= 0 || value > 0x10FFFF ? 0xFFFDu : static_cast<unsigned>(value);
+        if (cp >= 0xD800 && cp <= 0xDFFF)
             cp = 0xFFFD;
         AppendUTF8CodePoint(out, cp);
         i += static_cast<unsigned>(r);
@@ -496,7 +498,9 @@ CVLString::CVLString(double value, int precision)
     AssignBytes(text, n > 0 ? static_cast<unsigned>(n) : 0);
 }
 
-CVLString::CVLString(const CVLString& other) : CVLBuffer()
+// The bytes are copied by AssignBytes, which also terminates them; copying the base first would
+// allocate twice.
+CVLString::CVLString(const CVLString& other) : CVLBuffer()  // NOLINT(bugprone-copy-constructor-init)
 {
     AssignBytes(other.GetBufferPtr(), other.m_Length);
 }
@@ -1026,7 +1030,7 @@ const char* CVLString::GetLocal8BitPtr() const
         std::string out;
         const unsigned char* p = GetUTF8Ptr();
         std::mbstate_t state{};
-        char mb[MB_LEN_MAX > 16 ? MB_LEN_MAX : 16];
+        char mb[std::max<size_t>(MB_LEN_MAX, 16)];
         for (unsigned i = 0; i < m_Length;) {
             unsigned cp;
             int r = DecodeCodePoint(p + i, m_Length - i, &cp);

@@ -283,17 +283,18 @@ int CVLSocket::StartConnecting(const void* address, unsigned addressLength, int 
         return -1;
     int fd = m_Socket;
     m_Socket = -1;
-    // Bound to port 0 on the any-address, as the connection's local end.
+    // Bound to port 0 on the any-address, as the connection's local end; should that fail,
+    // connect() picks the local end itself.
     if (family == AF_INET) {
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_addr.s_addr = htonl(INADDR_ANY);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        (void)::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
     } else {
         sockaddr_in6 local{};
         local.sin6_family = AF_INET6;
         local.sin6_addr = in6addr_any;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        (void)::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
     int rc;

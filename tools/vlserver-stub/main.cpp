@@ -531,7 +531,7 @@ int main(int argc, char** argv)
                 ++g_Threads;
                 try {
                     std::thread(ServeConnection, &options, connection.get()).detach();
-                    connection.release(); // the thread owns it now
+                    (void)connection.release(); // the thread owns it now
                 } catch (const std::exception&) {
                     --g_Threads; // no thread to serve it: the connection is closed
                 }
