@@ -19,8 +19,7 @@
 
 extern char** environ;
 
-namespace
-{
+namespace {
 void CloseDescriptor(int& fd)
 {
     if (fd > 0)
@@ -52,8 +51,7 @@ std::vector<std::string> FallbackProgramPaths()
 {
     std::string systemPath;
     const size_t size = ::confstr(_CS_PATH, nullptr, 0);
-    if (size > 1)
-    {
+    if (size > 1) {
         systemPath.resize(size);
         ::confstr(_CS_PATH, &systemPath[0], size);
         systemPath.resize(size - 1);
@@ -61,16 +59,13 @@ std::vector<std::string> FallbackProgramPaths()
     if (systemPath.empty())
         systemPath = "/bin:/usr/bin";
     std::vector<std::string> paths;
-    for (const char* program : kFallbackPrograms)
-    {
-        if (std::strchr(program, '/') != nullptr)
-        {
+    for (const char* program : kFallbackPrograms) {
+        if (std::strchr(program, '/') != nullptr) {
             paths.emplace_back(program);
             continue;
         }
         size_t start = 0;
-        while (start <= systemPath.size())
-        {
+        while (start <= systemPath.size()) {
             size_t end = systemPath.find(':', start);
             if (end == std::string::npos)
                 end = systemPath.size();
@@ -81,13 +76,14 @@ std::vector<std::string> FallbackProgramPaths()
     }
     return paths;
 }
-} // namespace
+}  // namespace
 
 CMVProcess::CMVProcess() = default;
 
-CMVProcess::CMVProcess(const CVLString& commandLine, bool captureInputOutput, bool sendStdOutToFile,
-                       bool ignoreStdErr)
-    : m_CommandLine(commandLine), m_bCaptureInputOutput(captureInputOutput), m_bSendStdOutToFile(sendStdOutToFile),
+CMVProcess::CMVProcess(const CVLString& commandLine, bool captureInputOutput, bool sendStdOutToFile, bool ignoreStdErr)
+    : m_CommandLine(commandLine),
+      m_bCaptureInputOutput(captureInputOutput),
+      m_bSendStdOutToFile(sendStdOutToFile),
       m_bIgnoreStdErr(ignoreStdErr)
 {
 }
@@ -126,8 +122,7 @@ bool CMVProcess::AddEnvironmentVar(const CVLString& name, const CVLString& value
 
 bool CMVProcess::AddEnvironmentVars(const QStringList& entries)
 {
-    for (const QString& entry : entries)
-    {
+    for (const QString& entry : entries) {
         if (!m_EnvironmentList.AddStringToList(entry))
             return false;
     }
@@ -136,8 +131,7 @@ bool CMVProcess::AddEnvironmentVars(const QStringList& entries)
 
 bool CMVProcess::AddCurrentProcessEnvToEnvList()
 {
-    if (environ == nullptr || environ[0] == nullptr)
-    {
+    if (environ == nullptr || environ[0] == nullptr) {
         AddCurrentProcessPathToEnvList();
         return false;
     }
@@ -149,8 +143,7 @@ bool CMVProcess::AddCurrentProcessEnvToEnvList()
 bool CMVProcess::AddCurrentProcessPathToEnvList()
 {
     bool added = false;
-    for (const char* name : {"PATH", "DYLD_LIBRARY_PATH"})
-    {
+    for (const char* name : {"PATH", "DYLD_LIBRARY_PATH"}) {
         const char* value = ::getenv(name);
         if (value == nullptr)
             continue;
@@ -169,17 +162,14 @@ void CMVProcess::SplitCommandLine(const CVLString& commandLine, CVLStringList& a
     std::string current;
     bool inQuotes = false;
     bool inArgument = length > 0;
-    for (unsigned i = 0; i < length; ++i)
-    {
+    for (unsigned i = 0; i < length; ++i) {
         const char c = text[i];
-        if (c == '"')
-        {
+        if (c == '"') {
             inQuotes = !inQuotes;
             inArgument = true;
-            continue; // quotes only group; they never reach the argument
+            continue;  // quotes only group; they never reach the argument
         }
-        if (c == ' ' && !inQuotes)
-        {
+        if (c == ' ' && !inQuotes) {
             if (inArgument)
                 arguments.AddStringToList(CVLString(CVLString::UTF8, current.c_str(), unsigned(current.size())));
             current.clear();
@@ -199,8 +189,7 @@ bool CMVProcess::CreateHandles()
     int output[2] = {0, 0};
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, input) != 0)
         return false;
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, output) != 0)
-    {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, output) != 0) {
         ::close(input[0]);
         ::close(input[1]);
         return false;
@@ -211,11 +200,9 @@ bool CMVProcess::CreateHandles()
     m_ChildStdOut = output[1];
     SetNonBlocking(m_ParentStdIn);
     SetNonBlocking(m_ParentStdOut);
-    if (m_bSendStdOutToFile)
-    {
+    if (m_bSendStdOutToFile) {
         m_StdOutFile = ::open(m_StdOutFileName.GetBufferPtr(), O_WRONLY | O_CREAT, 0666);
-        if (m_StdOutFile < 0)
-        {
+        if (m_StdOutFile < 0) {
             m_StdOutFile = 0;
             CloseHandles();
             return false;
@@ -245,22 +232,21 @@ bool CMVProcess::Exec()
 // may only make async-signal-safe calls, so it must not allocate or touch shared state.
 struct CMVProcess::ChildLaunch
 {
-    std::vector<char*> argv;                // points into the caller's argument list
-    std::vector<char*> envp;                // points into the environment list; empty list: no variables
-    std::vector<std::string> fallbackPaths; // run when the executable itself cannot be
+    std::vector<char*> argv;                 // points into the caller's argument list
+    std::vector<char*> envp;                 // points into the environment list; empty list: no variables
+    std::vector<std::string> fallbackPaths;  // run when the executable itself cannot be
     const char* path = nullptr;
-    const char* directory = nullptr;        // null: stay in the parent's folder
+    const char* directory = nullptr;  // null: stay in the parent's folder
     bool redirect = false;
     int stdIn = 0;
     int stdOut = 0;
-    int stdErr = -1;                        // -1: keep the parent's
-    int descriptors[5] = {0, 0, 0, 0, 0};   // this object's descriptors, closed before a fallback
+    int stdErr = -1;                       // -1: keep the parent's
+    int descriptors[5] = {0, 0, 0, 0, 0};  // this object's descriptors, closed before a fallback
 };
 
 bool CMVProcess::StartProcess()
 {
-    if (m_ChildID != 0)
-    {
+    if (m_ChildID != 0) {
         m_ProcessOutput = "Could not start process: Process already running.";
         return false;
     }
@@ -275,11 +261,9 @@ bool CMVProcess::StartProcess()
     ::signal(SIGCHLD, SIG_DFL);
 
     const pid_t child = ::fork();
-    if (child < 0)
-    {
+    if (child < 0) {
         const int error = errno;
-        if (errorPipe[0] >= 0)
-        {
+        if (errorPipe[0] >= 0) {
             ::close(errorPipe[0]);
             ::close(errorPipe[1]);
         }
@@ -294,16 +278,14 @@ bool CMVProcess::StartProcess()
 bool CMVProcess::PrepareArguments(CVLStringList& arguments)
 {
     SplitCommandLine(m_CommandLine, arguments);
-    if (arguments.GetCount() == 0)
-    {
+    if (arguments.GetCount() == 0) {
         m_ProcessOutput = "Could not start process: Could not find executable: ";
         return false;
     }
     CVLString executable(*arguments.GetStringAt(1));
     MVResolveBundleExecutable(executable);
     *arguments.GetNonConstStringAt(1) = executable;
-    if (::access(executable.GetBufferPtr(), X_OK) != 0)
-    {
+    if (::access(executable.GetBufferPtr(), X_OK) != 0) {
         CVLString text("Could not start process: Could not find executable: ");
         text.Append(executable);
         m_ProcessOutput = text.Left(1024);
@@ -338,27 +320,23 @@ void CMVProcess::RunChild(const ChildLaunch& launch, const int errorPipe[2])
 {
     // Only async-signal-safe calls from here on; nothing allocates.
     ::setpgid(0, 0);
-    if (errorPipe[0] >= 0)
-    {
+    if (errorPipe[0] >= 0) {
         ::close(errorPipe[0]);
         ::fcntl(errorPipe[1], F_SETFD, FD_CLOEXEC);
     }
-    if (launch.redirect)
-    {
+    if (launch.redirect) {
         ::dup2(launch.stdIn, STDIN_FILENO);
         ::dup2(launch.stdOut, STDOUT_FILENO);
         if (launch.stdErr >= 0)
             ::dup2(launch.stdErr, STDERR_FILENO);
     }
-    if (launch.directory && ::chdir(launch.directory) != 0)
-    {
+    if (launch.directory && ::chdir(launch.directory) != 0) {
         // Stay where we are; the executable path is absolute or relative to the parent's folder.
     }
     ::execve(launch.path, launch.argv.data(), launch.envp.data());
 
     // The close-on-exec pipe stayed open: tell the parent that the executable did not run.
-    if (errorPipe[1] >= 0)
-    {
+    if (errorPipe[1] >= 0) {
         const char zero = 0;
         ssize_t ignored = ::write(errorPipe[1], &zero, 1);
         (void)ignored;
@@ -367,8 +345,7 @@ void CMVProcess::RunChild(const ChildLaunch& launch, const int errorPipe[2])
     for (int fd : launch.descriptors)
         if (fd > 0)
             ::close(fd);
-    for (const std::string& fallback : launch.fallbackPaths)
-    {
+    for (const std::string& fallback : launch.fallbackPaths) {
         char* fallbackArgv[] = {const_cast<char*>(fallback.c_str()), nullptr};
         ::execve(fallback.c_str(), fallbackArgv, launch.envp.data());
     }
@@ -379,8 +356,7 @@ bool CMVProcess::AdoptChild(pid_t child, const int errorPipe[2])
 {
     // The pipe closes on a successful exec; a byte means the executable did not run.
     bool execFailed = false;
-    if (errorPipe[0] >= 0)
-    {
+    if (errorPipe[0] >= 0) {
         ::close(errorPipe[1]);
         char byte = 0;
         ssize_t got;
@@ -390,8 +366,7 @@ bool CMVProcess::AdoptChild(pid_t child, const int errorPipe[2])
         execFailed = got == 1;
         ::close(errorPipe[0]);
     }
-    if (execFailed)
-    {
+    if (execFailed) {
         int status = 0;
         ::waitpid(child, &status, WNOHANG);
         m_ProcessOutput = "Could not start process: Unable to exec().";
@@ -399,8 +374,7 @@ bool CMVProcess::AdoptChild(pid_t child, const int errorPipe[2])
         return false;
     }
     m_ChildID = child;
-    if (m_bCaptureInputOutput)
-    {
+    if (m_bCaptureInputOutput) {
         CloseDescriptor(m_ChildStdIn);
         CloseDescriptor(m_ChildStdOut);
     }
@@ -412,8 +386,7 @@ void CMVProcess::CollectOutput()
     if (m_ParentStdOut <= 0)
         return;
     char chunk[4096];
-    for (;;)
-    {
+    for (;;) {
         const ssize_t got = ::read(m_ParentStdOut, chunk, sizeof chunk);
         if (got <= 0)
             break;
@@ -427,17 +400,15 @@ bool CMVProcess::CheckChild(bool wait)
         return false;
     int status = 0;
     const pid_t result = ::waitpid(m_ChildID, &status, wait ? 0 : WNOHANG);
-    if (result == m_ChildID || (result < 0 && errno == ECHILD))
-    {
-        if (result == m_ChildID)
-        {
+    if (result == m_ChildID || (result < 0 && errno == ECHILD)) {
+        if (result == m_ChildID) {
             m_bExitStatusKnown = true;
             m_ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         m_ChildID = 0;
         return false;
     }
-    return true; // still running
+    return true;  // still running
 }
 
 bool CMVProcess::IsProcessRunning()
@@ -452,8 +423,7 @@ bool CMVProcess::WaitForProcessToComplete(int seconds)
     if (seconds < 0 || m_ChildID == 0)
         return false;
     const long limitMs = long(seconds) * 1000;
-    for (long waited = 0;; waited += 500)
-    {
+    for (long waited = 0;; waited += 500) {
         if (!IsProcessRunning())
             return true;
         if (seconds != 0 && waited >= limitMs)
@@ -490,16 +460,14 @@ long CMVProcess::ReadStdOut(char* buffer, unsigned long size, int seconds)
     const long limitMs = long(seconds < 0 ? 30 : seconds) * 1000;
     unsigned long filled = 0;
     long waited = 0;
-    while (filled < size)
-    {
+    while (filled < size) {
         const ssize_t got = ::read(m_ParentStdOut, buffer + filled, size - filled);
-        if (got > 0)
-        {
+        if (got > 0) {
             filled += static_cast<unsigned long>(got);
             continue;
         }
         if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-            break; // the output has ended
+            break;  // the output has ended
         if (filled != 0 || waited >= limitMs)
             break;
         SleepMilliseconds(50);
@@ -513,22 +481,19 @@ bool CMVProcess::ReadLine(CVLString& line, int seconds)
     line = m_LineRemainder;
     m_LineRemainder.Empty(0);
     unsigned at = 0;
-    if (line.InStr("\n", 0, &at, false))
-    {
+    if (line.InStr("\n", 0, &at, false)) {
         CVLString rest = line.Mid(int(at + 1), int(line.GetLength() - at - 1));
         m_LineRemainder = rest;
         line = line.Left(int(at));
         return true;
     }
     char chunk[1024];
-    for (;;)
-    {
+    for (;;) {
         const long got = ReadStdOut(chunk, sizeof chunk, seconds);
         if (got <= 0)
             return line.GetLength() != 0;
         const void* newline = std::memchr(chunk, '\n', size_t(got));
-        if (newline == nullptr)
-        {
+        if (newline == nullptr) {
             line.Append(CVLString(CVLString::Raw, chunk, unsigned(got)));
             continue;
         }
@@ -544,8 +509,7 @@ bool CMVProcess::WriteStdIn(const char* bytes, unsigned long count)
     if (m_ParentStdIn <= 0 || bytes == nullptr)
         return false;
     unsigned long written = 0;
-    while (written < count)
-    {
+    while (written < count) {
         const ssize_t put = ::write(m_ParentStdIn, bytes + written, count - written);
         if (put > 0)
             written += static_cast<unsigned long>(put);

@@ -16,8 +16,7 @@ QString CMVQtDlg::mgAppIconFile;
 const Qt::WindowFlags CMVQtDlg::mgDefaultWindowCreationFlags =
     Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
-namespace
-{
+namespace {
 // Room left for the desktop's own decorations when a dialog is grown to fit the screen.
 const int kScreenMargin = 39;
 
@@ -28,10 +27,14 @@ QSize AvailableSize(const QWidget& w)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableSize() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
-} // namespace
+}  // namespace
 
 CMVQtDlg::CMVQtDlg(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QDialog(parent, flags), m_bIgnoreEscape(false), m_bFirstShown(false), m_bAdjustSize(true), m_bInitialized(false),
+    : QDialog(parent, flags),
+      m_bIgnoreEscape(false),
+      m_bFirstShown(false),
+      m_bAdjustSize(true),
+      m_bInitialized(false),
       m_bRememberState(true)
 {
     setObjectName(QString::fromUtf8(name ? name : ""));
@@ -88,8 +91,7 @@ bool CMVQtDlg::OnInitDialog()
 void CMVQtDlg::PreFirstTimeShow()
 {
     FixButtonSizesForUnix(this);
-    if (m_bRememberState)
-    {
+    if (m_bRememberState) {
         QString name = objectName();
         if (name.isEmpty())
             name = windowTitle();
@@ -104,8 +106,7 @@ void CMVQtDlg::PreFirstTimeShow()
 
 void CMVQtDlg::setVisible(bool visible)
 {
-    if (visible && !m_bFirstShown)
-    {
+    if (visible && !m_bFirstShown) {
         PreFirstTimeShow();
         m_bFirstShown = true;
     }
@@ -114,8 +115,7 @@ void CMVQtDlg::setVisible(bool visible)
 
 int CMVQtDlg::exec()
 {
-    if (!m_bInitialized)
-    {
+    if (!m_bInitialized) {
         m_bInitialized = true;
         if (!OnInitDialog())
             return 0;
@@ -133,13 +133,11 @@ void CMVQtDlg::done(int result)
 
 void CMVQtDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && m_bIgnoreEscape)
-    {
+    if (event->key() == Qt::Key_Escape && m_bIgnoreEscape) {
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_F1)
-    {
+    if (event->key() == Qt::Key_F1) {
         event->accept();
         slotHelpFile();
         return;
@@ -152,8 +150,7 @@ void CMVQtDlg::closeEvent(QCloseEvent* event)
     const int earlier = result();
     setResult(-1);
     reject();
-    if (result() == -1)
-    {
+    if (result() == -1) {
         // reject() kept the dialog open (the user cancelled its question).
         setResult(earlier);
         event->ignore();

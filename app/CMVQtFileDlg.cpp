@@ -7,7 +7,10 @@
 #include <QFileDialog>
 #include <QWidget>
 
-CMVQtFileDlg::CMVQtFileDlg(QWidget* parent) : QObject(parent) {}
+CMVQtFileDlg::CMVQtFileDlg(QWidget* parent)
+    : QObject(parent)
+{
+}
 
 CMVQtFileDlg::~CMVQtFileDlg() = default;
 
@@ -23,8 +26,7 @@ bool CMVQtFileDlg::getOpenFileName(const QString& startPath, const QString& filt
 
     bool result = false;
     // A dangling link does not count as the file.
-    if (!chosen.isEmpty() && CVLFile::DoesFileExist(CVLString(chosen), true))
-    {
+    if (!chosen.isEmpty() && CVLFile::DoesFileExist(CVLString(chosen), true)) {
         m_FileName = QDir::toNativeSeparators(chosen);
         if (selectedFilter)
             *selectedFilter = picked;

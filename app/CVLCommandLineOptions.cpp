@@ -8,8 +8,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 const char* const kProgramName = "vlurlredirector";
 
 void Write(std::FILE* to, const QString& text)
@@ -27,7 +26,7 @@ int FirstOption(int argc, const char* const* argv)
             return i;
     return 0;
 }
-} // namespace
+}  // namespace
 
 CVLCommandLineOptions::answer CVLCommandLineOptions::Classify(int argc, const char* const* argv)
 {
@@ -80,8 +79,7 @@ QString CVLCommandLineOptions::UsageText()
 
 int CVLCommandLineOptions::Print(answer a, const char* option, std::FILE* out, std::FILE* err)
 {
-    switch (a)
-    {
+    switch (a) {
     case answerHelp:
         Write(out, UsageText());
         return 0;

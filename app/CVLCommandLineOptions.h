@@ -13,10 +13,10 @@ class CVLCommandLineOptions
 public:
     enum answer
     {
-        answerNone = 0,  // no option: the arguments are left to the application
-        answerHelp,      // "--help": usage on standard output, status 0
-        answerVersion,   // "--version": the version line on standard output, status 0
-        answerUsageError // any other "-..." argument: usage on standard error, status 2
+        answerNone = 0,   // no option: the arguments are left to the application
+        answerHelp,       // "--help": usage on standard output, status 0
+        answerVersion,    // "--version": the version line on standard output, status 0
+        answerUsageError  // any other "-..." argument: usage on standard error, status 2
     };
 
     // The first argument (after the program) that starts with "-" decides; argv may hold nulls.

@@ -9,8 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace
-{
+namespace {
 const char* const kClientNameCode = "%VLNCN%";
 const int kMaxClientPathLength = 1024;
 
@@ -18,10 +17,11 @@ QString ClientName()
 {
     return QString::fromUtf8(g_cszNativeClientNameVLPro);
 }
-} // namespace
+}  // namespace
 
 CVLQtConfigDlg::CVLQtConfigDlg(QWidget* parent, bool allowChoice)
-    : CVLQtDlg(parent, nullptr, mgDefaultWindowCreationFlags), m_bAllowChoice(allowChoice)
+    : CVLQtDlg(parent, nullptr, mgDefaultWindowCreationFlags),
+      m_bAllowChoice(allowChoice)
 {
     m_Form.setupUi(this);
     ThisDlgHasNoOkCancelBtnsToSwapOnMac();
@@ -45,8 +45,7 @@ void CVLQtConfigDlg::InitControls()
     else if (prefs.GetLinkOpenPref() == CVLRUserPrefs::kLinkOpenPref_NativeClient)
         m_Form.m_pNativeRadio->setChecked(true);
 
-    if (!m_bAllowChoice)
-    {
+    if (!m_bAllowChoice) {
         m_Form.m_pNativeRadio->setEnabled(false);
         m_Form.m_pWebRadio->setEnabled(false);
     }
@@ -123,8 +122,7 @@ void CVLQtConfigDlg::accept()
     CVLRUserPrefs prefs;
     CopyControlsToPrefs(prefs);
     CVLString message;
-    if (prefs.IsValid(&message) && prefs.FlushToReg(&message))
-    {
+    if (prefs.IsValid(&message) && prefs.FlushToReg(&message)) {
         CVLQtDlg::accept();
         return;
     }
@@ -137,8 +135,7 @@ void CVLQtConfigDlg::reject()
     stored.InitFromReg();
     CVLRUserPrefs edited;
     CopyControlsToPrefs(edited);
-    if (CVLRUserPrefs::IsEqualTo(stored, edited))
-    {
+    if (CVLRUserPrefs::IsEqualTo(stored, edited)) {
         QDialog::reject();
         return;
     }

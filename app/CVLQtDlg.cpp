@@ -2,7 +2,10 @@
 
 #include <QApplication>
 
-CVLQtDlg::CVLQtDlg(QWidget* parent, const char* name, Qt::WindowFlags flags) : CMVQtDlg(parent, name, flags) {}
+CVLQtDlg::CVLQtDlg(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : CMVQtDlg(parent, name, flags)
+{
+}
 
 CVLQtDlg::~CVLQtDlg() = default;
 

@@ -38,7 +38,8 @@ int SaneTimeout(int milliseconds)
 }  // namespace
 
 CVLRUserPrefs::CVLRUserPrefs()
-    : m_LinkOpenPref(kLinkOpenPref_NotChosen), m_ClientTimeout(kDefaultClientTimeoutMS)
+    : m_LinkOpenPref(kLinkOpenPref_NotChosen),
+      m_ClientTimeout(kDefaultClientTimeoutMS)
 {
 }
 

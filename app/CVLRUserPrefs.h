@@ -11,12 +11,13 @@ class CVLRegistry;
 class CVLRUserPrefs
 {
 public:
-    static const char* const kLinkOpenPrefPropName;      // "openpref"
-    static const char* const kClientPathName;            // "clientloc"
-    static const char* const kDefaultClientTimeoutName;  // "defaultclienttimeout"
-    static const char* const kDefaultClientTimeoutValue; // "2000"
+    static const char* const kLinkOpenPrefPropName;       // "openpref"
+    static const char* const kClientPathName;             // "clientloc"
+    static const char* const kDefaultClientTimeoutName;   // "defaultclienttimeout"
+    static const char* const kDefaultClientTimeoutValue;  // "2000"
 
-    enum {
+    enum
+    {
         kLinkOpenPref_NotChosen = 0,
         kLinkOpenPref_NativeClient = 1,
         kLinkOpenPref_WebBrowser = 2

@@ -13,9 +13,8 @@ CVLTranslationInstaller::CVLTranslationInstaller(const QLocale& locale, const QS
 
     // Installed only when the program itself speaks the language: otherwise an English
     // dialog would carry, say, German buttons.
-    if (m_AppInstalled &&
-        m_QtTranslator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                            QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+    if (m_AppInstalled && m_QtTranslator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                              QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
         m_QtInstalled = QCoreApplication::installTranslator(&m_QtTranslator);
 }
 

@@ -29,8 +29,7 @@
 
 const char* const g_VLURLRedirectorSharedMemKey = "wowkgsskuxdqemj_657378";
 
-namespace
-{
+namespace {
 const char* const kAppName = "Corvane ALM URL Redirector";
 const char* const kVersion = "2026.2.0 Build 05";
 
@@ -61,9 +60,10 @@ void ShowInformation(const QString& title, const QString& text)
     box.setDefaultButton(QMessageBox::Ok);
     CMVQtModalHook::ExecMessageBox(box, text);
 }
-} // namespace
+}  // namespace
 
-CVLURLRedirectorApp::CVLURLRedirectorApp(int& argc, char** argv) : QApplication(argc, argv)
+CVLURLRedirectorApp::CVLURLRedirectorApp(int& argc, char** argv)
+    : QApplication(argc, argv)
 {
     // The message boxes of the ui layer take their title from here.
     setProperty("vlAppName", QString::fromUtf8(GetAppName()));
@@ -146,20 +146,17 @@ bool CVLURLRedirectorApp::DisplayConfiguration(bool allowChoice)
 void CVLURLRedirectorApp::HandleHLink()
 {
     // 1-3. The special links are answered here and never validated.
-    if (BrowserIndHLinkMatch(QStringLiteral("vlstudio://config")))
-    {
+    if (BrowserIndHLinkMatch(QStringLiteral("vlstudio://config"))) {
         CVLQtConfigDlg dlg(QApplication::activeWindow(), true);
         if (dlg.exec() == QDialog::Accepted)
             m_Prefs.InitFromReg();
         return;
     }
-    if (BrowserIndHLinkMatch(QStringLiteral("vlstudio://print_version")))
-    {
+    if (BrowserIndHLinkMatch(QStringLiteral("vlstudio://print_version"))) {
         DisplayVersionInfo();
         return;
     }
-    if (BrowserIndHLinkMatch(QStringLiteral("vlstudio://print_debug")))
-    {
+    if (BrowserIndHLinkMatch(QStringLiteral("vlstudio://print_debug"))) {
         DisplayDebugInfo();
         return;
     }
@@ -170,15 +167,13 @@ void CVLURLRedirectorApp::HandleHLink()
 
     // 4. Validation sees the link as received, spaces included.
     CVLString message;
-    if (!CVLHyperlink::isValidHyperlink(link, message))
-    {
+    if (!CVLHyperlink::isValidHyperlink(link, message)) {
         DisplayErrorToUser(message.ToQString());
         return;
     }
 
     // 5. Unusable preferences: the user chooses first; a cancel ends the run silently.
-    if (!m_Prefs.IsValid(nullptr))
-    {
+    if (!m_Prefs.IsValid(nullptr)) {
         CVLQtConfigDlg dlg(QApplication::activeWindow(), true);
         if (dlg.exec() != QDialog::Accepted)
             return;
@@ -189,12 +184,10 @@ void CVLURLRedirectorApp::HandleHLink()
     link.ReplaceCharSequence(" ", "%20");
     m_Link = link;
 
-    if (m_Prefs.GetLinkOpenPref() == CVLRUserPrefs::kLinkOpenPref_NativeClient)
-    {
+    if (m_Prefs.GetLinkOpenPref() == CVLRUserPrefs::kLinkOpenPref_NativeClient) {
         // 7. Offer the link to a running client, give it up to the timeout to answer (no time
         // when none can be there), then check; the check hands on only this run's link.
-        if (!m_SharedMem.CreateIfNeeded(kSharedMemSize))
-        {
+        if (!m_SharedMem.CreateIfNeeded(kSharedMemSize)) {
             DisplayErrorToUser(m_SharedMem.GetLastError());
             return;
         }
@@ -247,8 +240,7 @@ void CVLURLRedirectorApp::WaitForClientToTakeLink()
     const int timeout = m_Prefs.GetClientTimeout();
     QElapsedTimer clock;
     clock.start();
-    for (;;)
-    {
+    for (;;) {
         const qint64 left = qint64(timeout) - clock.elapsed();
         if (left <= 0)
             return;
@@ -269,16 +261,14 @@ void CVLURLRedirectorApp::slotHLinkPostTimeout(const CVLString& link)
 {
     bool changed = false;
     QString current;
-    if (!m_SharedMem.WriteMemIfNotChanged(changed, &current))
-    {
+    if (!m_SharedMem.WriteMemIfNotChanged(changed, &current)) {
         DisplayErrorToUser(tr("Could not write to the shared memory segment. ") + m_SharedMem.GetLastError());
         return;
     }
     if (changed)
-        return; // a running client took the link
+        return;  // a running client took the link
 
-    if (!m_Prefs.HasValidClientPath())
-    {
+    if (!m_Prefs.HasValidClientPath()) {
         // The choice is locked: only the client path can be set here.
         if (!DisplayConfiguration(false))
             return;
@@ -290,8 +280,7 @@ void CVLURLRedirectorApp::slotHLinkPostTimeout(const CVLString& link)
     CMVProcess process(commandLine, false, false, false);
     process.AddCurrentProcessEnvToEnvList();
     process.SetApplicationDirectory(CVLString(QCoreApplication::applicationDirPath()));
-    if (!process.Exec())
-    {
+    if (!process.Exec()) {
         QString text = tr("Could not start the native client at: %0\n%1");
         text.replace(QLatin1String("%0"), clientPath.ToQString());
         text.replace(QLatin1String("%1"), process.GetProcessOutput().ToQString());
@@ -309,8 +298,8 @@ bool CVLURLRedirectorApp::HandleGetWebURL(const CVLString& link, CVLString& addr
     int port = 0;
     unsigned tableID = 0;
     AssocArray parameters(1);
-    if (!CVLHyperlink::Parse(link, type, userName, password, server, port, project, tableID, parameters, error, false))
-    {
+    if (!CVLHyperlink::Parse(link, type, userName, password, server, port, project, tableID, parameters, error,
+                             false)) {
         DisplayErrorToUser(parseError + error.ToQString());
         return false;
     }
@@ -327,8 +316,7 @@ bool CVLURLRedirectorApp::HandleGetWebURL(const CVLString& link, CVLString& addr
     std::unique_ptr<CVLRequestResponse> urlResponse;
 
     // A cancelled look-up ends silently: the user knows why.
-    auto fail = [this, &backend, &wait]()
-    {
+    auto fail = [this, &backend, &wait]() {
         wait.Finish();
         if (wait.WasCancelled())
             return false;
@@ -338,8 +326,7 @@ bool CVLURLRedirectorApp::HandleGetWebURL(const CVLString& link, CVLString& addr
         return false;
     };
     // The caller owns whatever comes back, also on failure.
-    auto send = [&backend](CVLRequest& request, std::unique_ptr<CVLRequestResponse>& response)
-    {
+    auto send = [&backend](CVLRequest& request, std::unique_ptr<CVLRequestResponse>& response) {
         CVLRequestResponse* received = nullptr;
         const bool sent = backend.SendRequest(&request, received, nullptr);
         response.reset(received);
@@ -370,8 +357,7 @@ bool CVLURLRedirectorApp::HandleGetWebURL(const CVLString& link, CVLString& addr
     const CVLString baseAddress = urlAnswer != nullptr ? urlAnswer->GetCGIURL() : CVLString();
     const unsigned projectID = urlAnswer != nullptr ? urlAnswer->GetProjectId() : 0;
     error.Empty(0);
-    if (!CVLHyperlink::ConvertVLStudioToHTTP(link, baseAddress, address, error, projectID))
-    {
+    if (!CVLHyperlink::ConvertVLStudioToHTTP(link, baseAddress, address, error, projectID)) {
         DisplayErrorToUser(parseError + error.ToQString());
         return false;
     }
@@ -383,8 +369,7 @@ void CVLURLRedirectorApp::SetPluginLibraryPaths()
     CVLString directory;
     if (QCoreApplication::instance() != nullptr)
         GetApplicationDirectory(directory);
-    else
-    {
+    else {
         // Before the application object exists Qt cannot say where the program lies; the
         // executable's own link does.
         const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();

@@ -5,7 +5,8 @@
 #include <QUrl>
 
 CVLURLRedirectorApp_Mac::CVLURLRedirectorApp_Mac(int& argc, char** argv)
-    : CVLURLRedirectorApp(argc, argv), m_pQuitTimer(new QTimer(this))
+    : CVLURLRedirectorApp(argc, argv),
+      m_pQuitTimer(new QTimer(this))
 {
     m_pQuitTimer->setInterval(kQuitTimeoutMS);
     m_pQuitTimer->setSingleShot(true);
@@ -19,11 +20,9 @@ bool CVLURLRedirectorApp_Mac::event(QEvent* e)
 {
     // While a link is being handled (nested event loops run in its dialogs and waits) a
     // further link is not taken: one link is handled per run.
-    if (e && e->type() == QEvent::FileOpen && !m_bHandling)
-    {
+    if (e && e->type() == QEvent::FileOpen && !m_bHandling) {
         const QUrl url = static_cast<QFileOpenEvent*>(e)->url();
-        if (url.isValid())
-        {
+        if (url.isValid()) {
             m_Link = url.toString(QUrl::None);
             m_pQuitTimer->stop();
             // Runs from the event loop once this event has been delivered.
@@ -46,7 +45,7 @@ void CVLURLRedirectorApp_Mac::SetQuitTimeoutMS(int ms)
 void CVLURLRedirectorApp_Mac::slotHandleHLinkAndQuit()
 {
     if (m_bHandling)
-        return; // the run in progress quits when it ends
+        return;  // the run in progress quits when it ends
     m_bHandling = true;
     HandleHLink();
     m_bHandling = false;

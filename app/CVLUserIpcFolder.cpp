@@ -9,8 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 QString Reason(const QString& path, const QString& what)
 {
     return path + QStringLiteral(": ") + what;
@@ -38,22 +37,20 @@ QString HomeFromUserDatabase(QString& reason)
     struct passwd* found = nullptr;
     char buffer[4096];
     if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr ||
-        found->pw_dir == nullptr || found->pw_dir[0] != '/')
-    {
+        found->pw_dir == nullptr || found->pw_dir[0] != '/') {
         reason = QStringLiteral("user %1: no home folder in the user database").arg(::getuid());
         return QString();
     }
     return QFile::decodeName(found->pw_dir);
 }
 #endif
-} // namespace
+}  // namespace
 
 bool CVLUserIpcFolder::IsPrivateDirectory(const QString& path, bool noLink, QString& reason)
 {
     struct stat info;
     const QByteArray name = QFile::encodeName(path);
-    if ((noLink ? ::lstat(name.constData(), &info) : ::stat(name.constData(), &info)) != 0)
-    {
+    if ((noLink ? ::lstat(name.constData(), &info) : ::stat(name.constData(), &info)) != 0) {
         reason = SystemReason(path, errno);
         return false;
     }
@@ -62,7 +59,8 @@ bool CVLUserIpcFolder::IsPrivateDirectory(const QString& path, bool noLink, QStr
     else if (info.st_uid != ::getuid())
         reason = Reason(path, QStringLiteral("owned by user %1").arg(info.st_uid));
     else if ((info.st_mode & 077) != 0)
-        reason = Reason(path, QStringLiteral("mode %1 lets others in").arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')));
+        reason =
+            Reason(path, QStringLiteral("mode %1 lets others in").arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')));
     else
         return true;
     return false;
@@ -83,8 +81,7 @@ bool CVLUserIpcFolder::Locate(QString& folder, QString& reason)
     const QString runtime = QStringLiteral("/run/user/%1").arg(::getuid());
     struct stat info;
     if (::lstat(QFile::encodeName(runtime).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        info.st_uid == ::getuid() && (info.st_mode & 07777) == 0700)
-    {
+        info.st_uid == ::getuid() && (info.st_mode & 07777) == 0700) {
         folder = runtime;
         return true;
     }
@@ -96,13 +93,11 @@ bool CVLUserIpcFolder::Locate(QString& folder, QString& reason)
     if (!MakeDirectory(settings, reason))
         return false;
     // Whoever can write here could replace the folder below.
-    if (::stat(QFile::encodeName(settings).constData(), &info) != 0)
-    {
+    if (::stat(QFile::encodeName(settings).constData(), &info) != 0) {
         reason = SystemReason(settings, errno);
         return false;
     }
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    {
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         reason = Reason(settings, QStringLiteral("not a directory that only the user can write to"));
         return false;
     }

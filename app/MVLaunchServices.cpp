@@ -22,10 +22,9 @@
 
 extern char** environ;
 
-namespace
-{
-const char* const kURLPrefixes[] = {"http://", "https://", "ftp://",      "file://",  "telnet://",
-                                    "news:",   "nntp://",  "escm://",     "vlstudio://", "mailto:"};
+namespace {
+const char* const kURLPrefixes[] = {"http://", "https://", "ftp://",  "file://",     "telnet://",
+                                    "news:",   "nntp://",  "escm://", "vlstudio://", "mailto:"};
 
 // How long the opener may take to report failure; an opener still running after this
 // has handed the target on (some stay until the browser window closes).
@@ -43,8 +42,8 @@ bool IsURL(const CVLString& target)
 // number means different things in each (13 is "permission denied" or an opener's own code).
 struct OpenerOutcome
 {
-    int startError = 0; // errno when it could not be started
-    int exitStatus = 0; // its exit status when it ended within the verdict time, -1 for a signal
+    int startError = 0;  // errno when it could not be started
+    int exitStatus = 0;  // its exit status when it ended within the verdict time, -1 for a signal
 
     bool Failed() const { return startError != 0 || exitStatus != 0; }
     int Code() const { return startError != 0 ? startError : exitStatus; }
@@ -76,12 +75,10 @@ OpenerOutcome RunOpener(const std::vector<std::string>& arguments)
     ::posix_spawnattr_destroy(&attributes);
     if (outcome.startError != 0)
         return outcome;
-    for (int waited = 0; waited < kOpenerVerdictMs; waited += 10)
-    {
+    for (int waited = 0; waited < kOpenerVerdictMs; waited += 10) {
         int status = 0;
         const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child)
-        {
+        if (done == child) {
             outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             return outcome;
         }
@@ -96,7 +93,8 @@ QString StatusText(const OpenerOutcome& outcome)
 {
     // 127: the shell's "command not found", from an opener that is a script.
     if (outcome.startError == ENOENT || outcome.exitStatus == 127)
-        return QStringLiteral("The desktop opener \"%1\" could not be started.").arg(QString::fromUtf8(MVGetDesktopOpener()));
+        return QStringLiteral("The desktop opener \"%1\" could not be started.")
+            .arg(QString::fromUtf8(MVGetDesktopOpener()));
     if (outcome.startError != 0)
         return QString::fromUtf8(std::strerror(outcome.startError));
     if (outcome.exitStatus < 0)
@@ -139,7 +137,7 @@ bool ReportFailure(const OpenerOutcome& outcome, const CVLString& target, const 
                  text.constData(), target.GetBufferPtr(), application->GetBufferPtr());
     return false;
 }
-} // namespace
+}  // namespace
 
 void MVSetSystemLogSink(MVSystemLogSink sink)
 {
@@ -159,8 +157,7 @@ bool MVLaunchAssociatedApplication(const CVLString& target, CVLString* message)
 {
     if (target.GetLength() == 0)
         return false;
-    if (!IsURL(target))
-    {
+    if (!IsURL(target)) {
         // Like a path the system cannot resolve: false without any text.
         struct stat info;
         if (::stat(target.GetBufferPtr(), &info) != 0)
@@ -177,8 +174,7 @@ bool MVEditWithAssociatedApplication(const CVLString& target, CVLString* message
     return MVLaunchAssociatedApplication(target, message);
 }
 
-namespace
-{
+namespace {
 bool LaunchWithDocuments(const CVLString& application, const std::vector<const CVLString*>& documents,
                          CVLString* message)
 {
@@ -188,8 +184,7 @@ bool LaunchWithDocuments(const CVLString& application, const std::vector<const C
     CVLString executable(application);
     MVResolveBundleExecutable(executable);
     std::vector<std::string> arguments{executable.GetBufferPtr()};
-    for (const CVLString* document : documents)
-    {
+    for (const CVLString* document : documents) {
         if (document->GetLength() == 0)
             continue;
         if (::stat(document->GetBufferPtr(), &info) != 0 && !IsURL(*document))
@@ -199,7 +194,7 @@ bool LaunchWithDocuments(const CVLString& application, const std::vector<const C
     const OpenerOutcome outcome = RunOpener(arguments);
     return !outcome.Failed() || ReportFailure(outcome, application, nullptr, message);
 }
-} // namespace
+}  // namespace
 
 bool MVLaunchApplicationWithDocuments(const CVLString& application, const CVLString& document, CVLString* message)
 {
@@ -236,14 +231,12 @@ bool MVGetBundleExecutableName(const CVLString& bundlePath, CVLString& name)
     QFile plist(bundle + QStringLiteral("/Contents/Info.plist"));
     // A property list larger than this is not an application's; don't read it into memory.
     const qint64 kMaxPlistBytes = 1 << 20;
-    if (plist.open(QIODevice::ReadOnly) && plist.size() <= kMaxPlistBytes)
-    {
+    if (plist.open(QIODevice::ReadOnly) && plist.size() <= kMaxPlistBytes) {
         const QString text = QString::fromUtf8(plist.readAll());
         static const QRegularExpression entry(
             QStringLiteral("<key>\\s*CFBundleExecutable\\s*</key>\\s*<string>\\s*([^<]*?)\\s*</string>"));
         const QRegularExpressionMatch match = entry.match(text);
-        if (match.hasMatch() && !match.captured(1).isEmpty() && !match.captured(1).contains(QLatin1Char('/')))
-        {
+        if (match.hasMatch() && !match.captured(1).isEmpty() && !match.captured(1).contains(QLatin1Char('/'))) {
             name = CVLString(match.captured(1));
             return true;
         }

@@ -21,8 +21,7 @@
 
 const QString CVLQtSharedMem::m_gDateTimeFormatStr = QStringLiteral("MMddyyyyhhmmsszzz");
 
-namespace
-{
+namespace {
 int g_LockTimeoutMs = 3000;
 
 QString Tr(const char* text)
@@ -34,7 +33,8 @@ const char* const kLockFailed = QT_TRANSLATE_NOOP("CVLQtSharedMem", "Could not l
 const char* const kInvalidData = QT_TRANSLATE_NOOP("CVLQtSharedMem", "Invalid data encountered in the shared memory.");
 const char* const kInitLockFailed = QT_TRANSLATE_NOOP("CVLQtSharedMem", "Could not lock the memory to initialize it.");
 const char* const kAttachFailed = QT_TRANSLATE_NOOP("CVLQtSharedMem", "Attaching failed.");
-const char* const kNotPrivate = QT_TRANSLATE_NOOP("CVLQtSharedMem", "The shared memory segment is not private to this user.");
+const char* const kNotPrivate =
+    QT_TRANSLATE_NOOP("CVLQtSharedMem", "The shared memory segment is not private to this user.");
 const char* const kFolderNotPrivate =
     QT_TRANSLATE_NOOP("CVLQtSharedMem", "The folder for the shared memory segment is not private to this user.");
 
@@ -62,8 +62,7 @@ QString KeyFileName(const QString& folder, const char* prefix, const QString& ke
 key_t KeyOfFile(const QString& file, bool create)
 {
     const QByteArray name = QFile::encodeName(file);
-    if (create)
-    {
+    if (create) {
         const int fd = ::open(name.constData(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0)
             ::close(fd);
@@ -108,11 +107,9 @@ ObjectState OpenLock(key_t key, int& id)
     if (key == key_t(-1))
         return ObjectState::Failed;
     id = ::semget(key, 0, 0);
-    if (id < 0 && errno == ENOENT)
-    {
+    if (id < 0 && errno == ENOENT) {
         id = ::semget(key, 1, 0600 | IPC_CREAT | IPC_EXCL);
-        if (id >= 0)
-        {
+        if (id >= 0) {
             SemArgument free;
             free.val = 1;
             if (::semctl(id, 0, SETVAL, free) != 0)
@@ -144,7 +141,7 @@ public:
 #if !defined(Q_OS_MACOS)
         m_bSet = !folder.isEmpty();
         if (!m_bSet)
-            return; // no private folder: nothing will be created or attached anyway
+            return;  // no private folder: nothing will be created or attached anyway
         const char* old = std::getenv("TMPDIR");
         m_bHadOld = old != nullptr;
         if (m_bHadOld)
@@ -181,7 +178,7 @@ bool IsUnchanged(const QDateTime& kept, const QDateTime& parsed)
 {
     return kept.isValid() && parsed.isValid() && !(kept < parsed);
 }
-} // namespace
+}  // namespace
 
 // Holds the segment's lock for one read or write.
 class CVLSegmentLock
@@ -189,7 +186,8 @@ class CVLSegmentLock
 public:
     // `failure` is the error text when the lock cannot be had.
     explicit CVLSegmentLock(CVLQtSharedMem& owner, const char* failure = kLockFailed)
-        : m_Owner(owner), m_bLocked(owner.AcquireLock(failure))
+        : m_Owner(owner),
+          m_bLocked(owner.AcquireLock(failure))
     {
     }
     ~CVLSegmentLock()
@@ -207,14 +205,18 @@ private:
 };
 
 CVLQtSharedMem::CVLQtSharedMem()
-    : m_pSegment(new QSharedMemory), m_bKeepAttached(false), m_bCreated(false), m_bLastErrWasLock(false), m_LockId(-1)
+    : m_pSegment(new QSharedMemory),
+      m_bKeepAttached(false),
+      m_bCreated(false),
+      m_bLastErrWasLock(false),
+      m_LockId(-1)
 {
 }
 
 CVLQtSharedMem::~CVLQtSharedMem()
 {
     if (m_pSegment->isAttached() && !DetachBounded())
-        (void)m_pSegment.release(); // the system detaches when the process ends
+        (void)m_pSegment.release();  // the system detaches when the process ends
 }
 
 void CVLQtSharedMem::SetLockTimeoutMs(int milliseconds)
@@ -262,9 +264,8 @@ void CVLQtSharedMem::SetLastError(const QString& text, bool withoutSystemText)
 
 void CVLQtSharedMem::SetLockError(int systemError, const char* text)
 {
-    const QString reason = systemError == EAGAIN
-                               ? QStringLiteral("not free within %1 ms").arg(GetLockTimeoutMs())
-                               : QString::fromLocal8Bit(std::strerror(systemError));
+    const QString reason = systemError == EAGAIN ? QStringLiteral("not free within %1 ms").arg(GetLockTimeoutMs())
+                                                 : QString::fromLocal8Bit(std::strerror(systemError));
     SetLastError(Tr(text) + QStringLiteral(" [%1]").arg(reason), true);
     m_bLastErrWasLock = true;
 }
@@ -284,7 +285,9 @@ bool CVLQtSharedMem::GetWasLastErrLockTimeoutErr() const
 
 void CVLQtSharedMem::HandleStandardException(const QString& function)
 {
-    SetLastError(Tr(QT_TRANSLATE_NOOP("CVLQtSharedMem", "An unexpected error occurred in %0().")).replace(QLatin1String("%0"), function), true);
+    SetLastError(Tr(QT_TRANSLATE_NOOP("CVLQtSharedMem", "An unexpected error occurred in %0()."))
+                     .replace(QLatin1String("%0"), function),
+                 true);
 }
 
 QDateTime CVLQtSharedMem::StampString(QString& text) const
@@ -298,8 +301,7 @@ QDateTime CVLQtSharedMem::StampString(QString& text) const
 
 bool CVLQtSharedMem::CheckObjectsArePrivate()
 {
-    if (m_KeyFolder.isEmpty())
-    {
+    if (m_KeyFolder.isEmpty()) {
         SetNotPrivateError();
         return false;
     }
@@ -307,13 +309,11 @@ bool CVLQtSharedMem::CheckObjectsArePrivate()
     const ObjectState lock = OpenLock(KeyOfFile(GetLockKeyFile(), true), id);
     const int lockError = errno;
     const ObjectState segment = SegmentState(KeyOfFile(GetSegmentKeyFile(), true), nullptr);
-    if (lock == ObjectState::Foreign || segment == ObjectState::Foreign)
-    {
+    if (lock == ObjectState::Foreign || segment == ObjectState::Foreign) {
         SetNotPrivateError();
         return false;
     }
-    if (lock != ObjectState::Private)
-    {
+    if (lock != ObjectState::Private) {
         SetLockError(lockError, kLockFailed);
         return false;
     }
@@ -324,23 +324,19 @@ bool CVLQtSharedMem::AcquireLock(const char* failure)
 {
     QElapsedTimer clock;
     clock.start();
-    for (;;)
-    {
+    for (;;) {
         int id = -1;
         const ObjectState state = OpenLock(KeyOfFile(GetLockKeyFile(), true), id);
-        if (state == ObjectState::Foreign)
-        {
+        if (state == ObjectState::Foreign) {
             SetNotPrivateError();
             return false;
         }
-        if (state != ObjectState::Private)
-        {
+        if (state != ObjectState::Private) {
             SetLockError(errno, failure);
             return false;
         }
         const qint64 left = qint64(GetLockTimeoutMs()) - clock.elapsed();
-        if (left <= 0)
-        {
+        if (left <= 0) {
             SetLockError(EAGAIN, failure);
             return false;
         }
@@ -358,14 +354,12 @@ bool CVLQtSharedMem::AcquireLock(const char* failure)
 #else
         take.sem_flg |= IPC_NOWAIT;
         int result = ::semop(id, &take, 1);
-        if (result != 0 && errno == EAGAIN)
-        {
+        if (result != 0 && errno == EAGAIN) {
             ::usleep(1000);
             continue;
         }
 #endif
-        if (result == 0)
-        {
+        if (result == 0) {
             m_LockId = id;
             return true;
         }
@@ -420,15 +414,14 @@ bool CVLQtSharedMem::AttachInKeyFolder()
 
 bool CVLQtSharedMem::CreateIfNeeded(unsigned size)
 {
-    try
-    {
-        if (size == 0)
-        {
-            SetLastError(Tr(QT_TRANSLATE_NOOP("CVLQtSharedMem", "The size of the shared memory segment must be non-zero.")), true);
+    try {
+        if (size == 0) {
+            SetLastError(
+                Tr(QT_TRANSLATE_NOOP("CVLQtSharedMem", "The size of the shared memory segment must be non-zero.")),
+                true);
             return false;
         }
-        if (m_pSegment->isAttached())
-        {
+        if (m_pSegment->isAttached()) {
             m_bKeepAttached = true;
             return true;
         }
@@ -437,11 +430,9 @@ bool CVLQtSharedMem::CreateIfNeeded(unsigned size)
         if (!CheckObjectsArePrivate() || !ProbeLock())
             return false;
         const bool exists = SegmentState(KeyOfFile(GetSegmentKeyFile(), false), nullptr) != ObjectState::Missing;
-        if (!exists && CreateInKeyFolder(int(size + kStampLength)))
-        {
+        if (!exists && CreateInKeyFolder(int(size + kStampLength))) {
             // Somebody else may have made the objects under the same keys in the meantime.
-            if (!CheckObjectsArePrivate())
-            {
+            if (!CheckObjectsArePrivate()) {
                 DetachBounded();
                 return false;
             }
@@ -451,12 +442,9 @@ bool CVLQtSharedMem::CreateIfNeeded(unsigned size)
             std::memset(m_pSegment->data(), 0, size_t(m_pSegment->size()));
             return true;
         }
-        if (exists || m_pSegment->error() == QSharedMemory::AlreadyExists)
-        {
-            if (AttachInKeyFolder())
-            {
-                if (!CheckObjectsArePrivate())
-                {
+        if (exists || m_pSegment->error() == QSharedMemory::AlreadyExists) {
+            if (AttachInKeyFolder()) {
+                if (!CheckObjectsArePrivate()) {
                     DetachBounded();
                     return false;
                 }
@@ -466,9 +454,7 @@ bool CVLQtSharedMem::CreateIfNeeded(unsigned size)
         }
         SetLastError(Tr(QT_TRANSLATE_NOOP("CVLQtSharedMem", "Creating the memory failed.")), false);
         return false;
-    }
-    catch (...)
-    {
+    } catch (...) {
         HandleStandardException(QStringLiteral("CVLQtSharedMem::CreateIfNeeded"));
         return false;
     }
@@ -478,27 +464,24 @@ bool CVLQtSharedMem::AttachIfNeeded(bool reportError)
 {
     if (m_pSegment->isAttached())
         return true;
-    if (m_KeyFolder.isEmpty())
-    {
+    if (m_KeyFolder.isEmpty()) {
         SetNotPrivateError();
         return false;
     }
     // A segment that does not exist is not looked for through Qt, which would make a lock for it.
     const ObjectState segment = SegmentState(KeyOfFile(GetSegmentKeyFile(), false), nullptr);
-    if (segment != ObjectState::Private && segment != ObjectState::Foreign)
-    {
-        if (reportError)
-        {
+    if (segment != ObjectState::Private && segment != ObjectState::Foreign) {
+        if (reportError) {
             const int error = errno;
-            SetLastError(Tr(kAttachFailed) + QStringLiteral(" [%1]").arg(QString::fromLocal8Bit(std::strerror(error))), true);
+            SetLastError(Tr(kAttachFailed) + QStringLiteral(" [%1]").arg(QString::fromLocal8Bit(std::strerror(error))),
+                         true);
         }
         return false;
     }
     // Refusals are reported whatever the caller asked.
     if (!CheckObjectsArePrivate() || !ProbeLock())
         return false;
-    if (AttachInKeyFolder())
-    {
+    if (AttachInKeyFolder()) {
         if (CheckObjectsArePrivate())
             return true;
         DetachBounded();
@@ -574,27 +557,25 @@ void CVLQtSharedMem::ClearBehindText()
 
 bool CVLQtSharedMem::WriteMem(const QString& text)
 {
-    try
-    {
+    try {
         if (!AttachIfNeeded(true))
             return false;
         bool result = false;
         {
             CVLSegmentLock lock(*this);
-            if (lock.IsLocked())
-            {
+            if (lock.IsLocked()) {
                 QString stamped = text;
                 m_LastStamp = StampString(stamped);
                 result = StoreSegmentText(stamped.toUtf8());
                 if (!result)
-                    SetLastError(Tr(QT_TRANSLATE_NOOP("CVLQtSharedMem", "Write request was greater than the size of the shared memory.")), false);
+                    SetLastError(Tr(QT_TRANSLATE_NOOP("CVLQtSharedMem",
+                                                      "Write request was greater than the size of the shared memory.")),
+                                 false);
             }
         }
         DetachUnlessKept();
         return result;
-    }
-    catch (...)
-    {
+    } catch (...) {
         HandleStandardException(QStringLiteral("CVLQtSharedMem::WriteMem"));
         return false;
     }
@@ -603,8 +584,7 @@ bool CVLQtSharedMem::WriteMem(const QString& text)
 bool CVLQtSharedMem::TakeSegmentStamp(QString& text, bool& unchanged, bool peek)
 {
     QByteArray bytes;
-    if (!ReadSegmentText(bytes) || bytes.size() < kStampLength)
-    {
+    if (!ReadSegmentText(bytes) || bytes.size() < kStampLength) {
         SetLastError(Tr(kInvalidData), false);
         return false;
     }
@@ -618,8 +598,7 @@ bool CVLQtSharedMem::TakeSegmentStamp(QString& text, bool& unchanged, bool peek)
 
 bool CVLQtSharedMem::WriteMemIfNotChanged(bool& changed, QString* current)
 {
-    try
-    {
+    try {
         if (!AttachIfNeeded(true))
             return false;
         bool result = false;
@@ -627,28 +606,21 @@ bool CVLQtSharedMem::WriteMemIfNotChanged(bool& changed, QString* current)
             CVLSegmentLock lock(*this);
             QString segmentText;
             bool unchanged = false;
-            if (lock.IsLocked() && TakeSegmentStamp(segmentText, unchanged))
-            {
-                if (unchanged)
-                {
+            if (lock.IsLocked() && TakeSegmentStamp(segmentText, unchanged)) {
+                if (unchanged) {
                     QString fresh;
                     m_LastStamp = StampString(fresh);
                     result = StoreSegmentText(fresh.toUtf8());
-                }
-                else
-                {
+                } else {
                     // The other party's text stays; what a longer text of ours left behind it goes.
                     ClearBehindText();
                     changed = true;
                     result = true;
-                    if (current != nullptr)
-                    {
-                        if (segmentText.size() < kStampLength)
-                        {
+                    if (current != nullptr) {
+                        if (segmentText.size() < kStampLength) {
                             SetLastError(Tr(kInvalidData), false);
                             result = false;
-                        }
-                        else
+                        } else
                             *current = segmentText.mid(kStampLength);
                     }
                 }
@@ -656,9 +628,7 @@ bool CVLQtSharedMem::WriteMemIfNotChanged(bool& changed, QString* current)
         }
         DetachUnlessKept();
         return result;
-    }
-    catch (...)
-    {
+    } catch (...) {
         HandleStandardException(QStringLiteral("CVLQtSharedMem::WriteMemIfNotChanged"));
         return false;
     }
@@ -666,8 +636,7 @@ bool CVLQtSharedMem::WriteMemIfNotChanged(bool& changed, QString* current)
 
 bool CVLQtSharedMem::ReadMemIfChanged(QString& text, bool& changed)
 {
-    try
-    {
+    try {
         text = QLatin1String("");
         changed = false;
         if (!AttachIfNeeded(false))
@@ -676,12 +645,10 @@ bool CVLQtSharedMem::ReadMemIfChanged(QString& text, bool& changed)
         {
             CVLSegmentLock lock(*this);
             bool unchanged = false;
-            if (lock.IsLocked() && TakeSegmentStamp(text, unchanged))
-            {
+            if (lock.IsLocked() && TakeSegmentStamp(text, unchanged)) {
                 if (unchanged)
                     text = QString();
-                else
-                {
+                else {
                     changed = true;
                     text.remove(0, kStampLength);
                 }
@@ -690,9 +657,7 @@ bool CVLQtSharedMem::ReadMemIfChanged(QString& text, bool& changed)
         }
         DetachUnlessKept();
         return result;
-    }
-    catch (...)
-    {
+    } catch (...) {
         HandleStandardException(QStringLiteral("CVLQtSharedMem::ReadMemIfChanged"));
         return false;
     }
@@ -700,8 +665,7 @@ bool CVLQtSharedMem::ReadMemIfChanged(QString& text, bool& changed)
 
 bool CVLQtSharedMem::PeekChanged(bool& changed)
 {
-    try
-    {
+    try {
         changed = false;
         if (!AttachIfNeeded(true))
             return false;
@@ -710,17 +674,14 @@ bool CVLQtSharedMem::PeekChanged(bool& changed)
             CVLSegmentLock lock(*this);
             QString text;
             bool unchanged = false;
-            if (lock.IsLocked() && TakeSegmentStamp(text, unchanged, true))
-            {
+            if (lock.IsLocked() && TakeSegmentStamp(text, unchanged, true)) {
                 changed = !unchanged;
                 result = true;
             }
         }
         DetachUnlessKept();
         return result;
-    }
-    catch (...)
-    {
+    } catch (...) {
         HandleStandardException(QStringLiteral("CVLQtSharedMem::PeekChanged"));
         return false;
     }
@@ -728,14 +689,11 @@ bool CVLQtSharedMem::PeekChanged(bool& changed)
 
 bool CVLQtSharedMem::Close()
 {
-    try
-    {
+    try {
         if (!m_pSegment->isAttached())
             return false;
         return DetachBounded();
-    }
-    catch (...)
-    {
+    } catch (...) {
         HandleStandardException(QStringLiteral("CVLQtSharedMem::Close"));
         return false;
     }

@@ -83,6 +83,6 @@ void BM_Load200x20(benchmark::State& state)
 }
 BENCHMARK(BM_Load200x20)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

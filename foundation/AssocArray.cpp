@@ -2,8 +2,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 // Items are NamedPair pointers; pairs order by key, byte for byte.
 class PairComparator : public LComparator
 {
@@ -17,7 +16,8 @@ public:
 };
 const PairComparator kPairComparator;
 
-struct KeySearch {
+struct KeySearch
+{
     const CVLString* key;
     bool ignoreCase;
 };
@@ -39,12 +39,14 @@ NamedPair* PairAt(const LArray& array, unsigned index)
 }  // namespace
 
 AssocArray::AssocArray(unsigned char keepSorted)
-    : LArray(sizeof(NamedPair*), &kPairComparator, keepSorted != 0)  // NOLINT(bugprone-sizeof-expression): the items are pointers
+    : LArray(sizeof(NamedPair*), &kPairComparator,
+             keepSorted != 0)  // NOLINT(bugprone-sizeof-expression): the items are pointers
 {
 }
 
 AssocArray::AssocArray(const AssocArray& other)
-    : LArray(sizeof(NamedPair*), &kPairComparator, other.IsSorted())  // NOLINT(bugprone-sizeof-expression): the items are pointers
+    : LArray(sizeof(NamedPair*), &kPairComparator,
+             other.IsSorted())  // NOLINT(bugprone-sizeof-expression): the items are pointers
 {
     CopyPairsFrom(other);
 }

@@ -7,7 +7,8 @@
 CApplicationSpecifics* g_spApplicationSpecifics = nullptr;
 
 CApplicationSpecifics::CApplicationSpecifics()
-    : m_StartupLogName("Startup.log"), m_NumberedStartupLogName("Startup.%d.log")
+    : m_StartupLogName("Startup.log"),
+      m_NumberedStartupLogName("Startup.%d.log")
 {
     g_spApplicationSpecifics = this;
 }

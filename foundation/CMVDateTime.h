@@ -10,7 +10,11 @@ public:
     static constexpr double kSecondsFrom0000To1970 = 62167219200.0;
 
     CMVDateTime() = default;
-    explicit CMVDateTime(double secondsSince0000) : m_seconds(secondsSince0000), m_isSet(true) {}
+    explicit CMVDateTime(double secondsSince0000)
+        : m_seconds(secondsSince0000),
+          m_isSet(true)
+    {
+    }
 
     static CMVDateTime FromSecondsSince1970(double secondsSince1970);
 

@@ -3,7 +3,8 @@
 class CVLString;
 
 // Kinds of project database. Values not named here have no meaning in this application.
-enum MVDBType {
+enum MVDBType
+{
     kMVDBType_Unknown = 0,
     kMVDBType_SQLServer = 2,
     kMVDBType_PostgreSQL = 5,

@@ -3,9 +3,13 @@
 CVLString CServerDbLocation::GetDatabaseVendorName(MVDBVendorType vendor)
 {
     switch (static_cast<int>(vendor)) {
-    case 2: return CVLString("Microsoft SQL Server");
-    case 4: return CVLString("PostgreSQL");
-    case 5: return CVLString("SQLite");
-    default: return CVLString("Unknown");
+    case 2:
+        return CVLString("Microsoft SQL Server");
+    case 4:
+        return CVLString("PostgreSQL");
+    case 5:
+        return CVLString("SQLite");
+    default:
+        return CVLString("Unknown");
     }
 }

@@ -2,7 +2,8 @@
 
 #include "CVLString.h"
 
-enum MVDBVendorType {
+enum MVDBVendorType
+{
     kMVDBVendor_Unknown = 0,
     kMVDBVendor_SQLServer = 2,
     kMVDBVendor_Other = 3,

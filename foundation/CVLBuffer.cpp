@@ -9,7 +9,8 @@ CVLBuffer::CVLBuffer(unsigned size)
     ReAlloc(size);
 }
 
-CVLBuffer::CVLBuffer(const CVLBuffer& other) : IVLEncryptableBuffer()
+CVLBuffer::CVLBuffer(const CVLBuffer& other)
+    : IVLEncryptableBuffer()
 {
     // The source's own (non-virtual) view: a copy under construction has no derived type yet.
     if (other.m_Data && other.m_Size) {

@@ -4,7 +4,8 @@
 class CVLDbProject
 {
 public:
-    enum VLProjType {
+    enum VLProjType
+    {
         kProjType_Unsupported = 0,
         kProjType_RDBMS = 2,
         kProjType_Native = 3

@@ -6,7 +6,10 @@
 class CVLDbRDBMSConnection
 {
 public:
-    explicit CVLDbRDBMSConnection(int connectionType = 0) : m_ConnectionType(connectionType) {}
+    explicit CVLDbRDBMSConnection(int connectionType = 0)
+        : m_ConnectionType(connectionType)
+    {
+    }
 
 
     // 0 "ODBC - SQL Server", 3 "PostgreSQL", 4 "SQLite"; anything else "Unsupported".

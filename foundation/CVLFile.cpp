@@ -132,7 +132,7 @@ void AddFolderSize(const std::string& folder, double& total, bool recursive, int
     closedir(dir);
 }
 
-} // namespace
+}  // namespace
 
 // The standard reflected CRC-32 table (polynomial 0xEDB88320, IEEE 802.3 / zlib).
 const unsigned CVLFile::crc32_table[256] = {
@@ -169,7 +169,10 @@ const unsigned CVLFile::crc32_table[256] = {
 
 CVLFile::CVLFile() = default;
 
-CVLFile::CVLFile(const CVLString& name) : m_Name(name) {}
+CVLFile::CVLFile(const CVLString& name)
+    : m_Name(name)
+{
+}
 
 CVLFile::~CVLFile()
 {
@@ -524,19 +527,23 @@ int CVLFile::GetFileBOM(const CVLString& path)
 unsigned CVLFile::GetFileBOMLength(fileBOM mark)
 {
     switch (mark) {
-    case kBOM_UTF8: return 3;
+    case kBOM_UTF8:
+        return 3;
     case kBOM_UTF16LE:
-    case kBOM_UTF16BE: return 2;
+    case kBOM_UTF16BE:
+        return 2;
     case kBOM_UTF32LE:
-    case kBOM_UTF32BE: return 4;
-    default: return 0;
+    case kBOM_UTF32BE:
+        return 4;
+    default:
+        return 0;
     }
 }
 
 bool CVLFile::WriteFileBOM(fileBOM mark)
 {
-    static const unsigned char kMarks[6][4] = {
-        {0, 0, 0, 0}, {0xEF, 0xBB, 0xBF, 0}, {0xFF, 0xFE, 0, 0}, {0xFE, 0xFF, 0, 0}, {0xFF, 0xFE, 0, 0}, {0, 0, 0xFE, 0xFF}};
+    static const unsigned char kMarks[6][4] = {{0, 0, 0, 0},       {0xEF, 0xBB, 0xBF, 0}, {0xFF, 0xFE, 0, 0},
+                                               {0xFE, 0xFF, 0, 0}, {0xFF, 0xFE, 0, 0},    {0, 0, 0xFE, 0xFF}};
     unsigned length = GetFileBOMLength(mark);
     if (length == 0)
         return true;
@@ -774,7 +781,8 @@ namespace {
 
 // Slicing-by-8: table k gives the CRC of a byte followed by k zero bytes, so eight bytes are
 // folded in with eight independent lookups instead of a chain of eight.
-struct SliceTables {
+struct SliceTables
+{
     unsigned t[8][256];
     SliceTables()
     {
@@ -804,8 +812,8 @@ unsigned CRC32Portable(unsigned c, const unsigned char* p, size_t count)
         // Byte-wise assembly keeps the result independent of the machine's byte order.
         const unsigned lo = c ^ (unsigned(p[0]) | unsigned(p[1]) << 8 | unsigned(p[2]) << 16 | unsigned(p[3]) << 24);
         const unsigned hi = unsigned(p[4]) | unsigned(p[5]) << 8 | unsigned(p[6]) << 16 | unsigned(p[7]) << 24;
-        c = s.t[7][lo & 0xFFu] ^ s.t[6][(lo >> 8) & 0xFFu] ^ s.t[5][(lo >> 16) & 0xFFu] ^ s.t[4][lo >> 24]
-            ^ s.t[3][hi & 0xFFu] ^ s.t[2][(hi >> 8) & 0xFFu] ^ s.t[1][(hi >> 16) & 0xFFu] ^ s.t[0][hi >> 24];
+        c = s.t[7][lo & 0xFFu] ^ s.t[6][(lo >> 8) & 0xFFu] ^ s.t[5][(lo >> 16) & 0xFFu] ^ s.t[4][lo >> 24] ^
+            s.t[3][hi & 0xFFu] ^ s.t[2][(hi >> 8) & 0xFFu] ^ s.t[1][(hi >> 16) & 0xFFu] ^ s.t[0][hi >> 24];
     }
     while (count--)
         c = CVLFile::crc32_table[(c ^ *p++) & 0xFFu] ^ (c >> 8);
@@ -980,8 +988,8 @@ bool CVLFile::ReadString(CVLString& line)
     if (!IsOpen())
         return false;
     unsigned start = GetPosition();
-    std::string bytes;     // the line's bytes as they will appear in the result
-    unsigned consumed = 0; // bytes of the file that belong to the line
+    std::string bytes;      // the line's bytes as they will appear in the result
+    unsigned consumed = 0;  // bytes of the file that belong to the line
     bool atEnd = false;
     for (;;) {
         char block[kLinePieceSize + 1];
@@ -1071,11 +1079,20 @@ long long CVLFile::GetPosition64()
 void CVLFile::SetError(fileErrors error)
 {
     switch (error) {
-    case kFileError_Clear: m_Error.Empty(); break;
-    case kFileError_System: m_Error = strerror(errno); break;
-    case kFileError_AlreadyOpen: m_Error = "File already open."; break;
-    case kFileError_Memory: m_Error = "Memory allocation error."; break;
-    default: break;
+    case kFileError_Clear:
+        m_Error.Empty();
+        break;
+    case kFileError_System:
+        m_Error = strerror(errno);
+        break;
+    case kFileError_AlreadyOpen:
+        m_Error = "File already open.";
+        break;
+    case kFileError_Memory:
+        m_Error = "Memory allocation error.";
+        break;
+    default:
+        break;
     }
 }
 

@@ -22,7 +22,8 @@ public:
     static constexpr int kOpenForRead = 0x0804;
     static constexpr int kOpenForReplace = 0x0811;
 
-    enum fileBOM {
+    enum fileBOM
+    {
         kBOM_None = 0,
         kBOM_UTF8 = 1,     // EF BB BF
         kBOM_UTF16LE = 2,  // FF FE
@@ -31,7 +32,8 @@ public:
         kBOM_UTF32BE = 5   // 00 00 FE FF
     };
 
-    enum fileErrors {
+    enum fileErrors
+    {
         kFileError_Clear = 1,        // empty text
         kFileError_System = 2,       // strerror(errno)
         kFileError_AlreadyOpen = 8,  // "File already open."

@@ -4,7 +4,10 @@
 #include <new>
 #include <string>
 
-CVLMemFile::CVLMemFile() : CVLFile(CVLString("MemoryFile")) {}
+CVLMemFile::CVLMemFile()
+    : CVLFile(CVLString("MemoryFile"))
+{
+}
 
 CVLMemFile::~CVLMemFile()
 {

@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 const char kEmptyText[1] = {0};
 const unsigned kMaxText = 0xFFFFFFFEu;  // a text and its zero byte must fit a 32-bit size
 
@@ -500,12 +499,14 @@ CVLString::CVLString(double value, int precision)
 
 // The bytes are copied by AssignBytes, which also terminates them; copying the base first would
 // allocate twice.
-CVLString::CVLString(const CVLString& other) : CVLBuffer()  // NOLINT(bugprone-copy-constructor-init)
+CVLString::CVLString(const CVLString& other)
+    : CVLBuffer()  // NOLINT(bugprone-copy-constructor-init)
 {
     AssignBytes(other.GetBufferPtr(), other.m_Length);
 }
 
-CVLString::CVLString(CVLString&& other) noexcept : CVLBuffer()
+CVLString::CVLString(CVLString&& other) noexcept
+    : CVLBuffer()
 {
     m_Data = other.m_Data;
     m_Size = other.m_Size;
@@ -1117,8 +1118,7 @@ int CVLString::Compare(const char* text, bool ignoreCase) const
     if (ConvertDetected(converted, text, n))
         return CompareUTF8Buffers(GetUTF8Ptr(), reinterpret_cast<const unsigned char*>(converted.c_str()), -1,
                                   ignoreCase, m_Length, CheckedLength(converted.size()));
-    return CompareUTF8Buffers(GetUTF8Ptr(), reinterpret_cast<const unsigned char*>(text), -1, ignoreCase, m_Length,
-                              n);
+    return CompareUTF8Buffers(GetUTF8Ptr(), reinterpret_cast<const unsigned char*>(text), -1, ignoreCase, m_Length, n);
 }
 
 int CVLString::Compare(const unsigned char* utf8, bool ignoreCase) const
@@ -1640,9 +1640,7 @@ bool CVLString::ReplaceChar(char from, char to, bool ignoreCase)
 {
     if (to == 0 || m_Length == 0)
         return false;
-    auto fold = [&](char c) {
-        return ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
+    auto fold = [&](char c) { return ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     const char f = fold(from);
     bool changed = false;
     DiscardCache();

@@ -16,7 +16,8 @@ class CVLString : public CVLBuffer
 {
 public:
     // Encodings of the byte run handed to the typed constructor.
-    enum ConstructorType {
+    enum ConstructorType
+    {
         Latin1 = 1,      // ISO 8859-1, converted
         UTF8 = 2,        // copied as it is, no check
         Local8Bit = 3,   // the C library's current multibyte encoding, converted
@@ -25,7 +26,8 @@ public:
     };
 
     // Bits of m_Flags naming the converted form held in the conversion cache.
-    enum {
+    enum
+    {
         kCacheLatin1 = 1,
         kCacheUCS2 = 2,
         kCacheLocal8Bit = 4,

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <memory>
 
-namespace
-{
+namespace {
 CVLString* StringAt(const LArray& array, unsigned index)
 {
     const void* slot = array.GetItemPtr(index);
@@ -25,11 +24,13 @@ public:
 };
 }  // namespace
 
-CVLStringList::CVLStringList() : LArray(sizeof(CVLString*))  // NOLINT(bugprone-sizeof-expression): the items are pointers
+CVLStringList::CVLStringList()
+    : LArray(sizeof(CVLString*))  // NOLINT(bugprone-sizeof-expression): the items are pointers
 {
 }
 
-CVLStringList::CVLStringList(const CVLStringList& other) : LArray(sizeof(CVLString*))  // NOLINT(bugprone-sizeof-expression): the items are pointers
+CVLStringList::CVLStringList(const CVLStringList& other)
+    : LArray(sizeof(CVLString*))  // NOLINT(bugprone-sizeof-expression): the items are pointers
 {
     AddStringListToList(other);
 }

@@ -2,8 +2,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 CVLStringList* ListAt(const LArray& array, unsigned index)
 {
     const void* slot = array.GetItemPtr(index);
@@ -11,7 +10,8 @@ CVLStringList* ListAt(const LArray& array, unsigned index)
 }
 }  // namespace
 
-CVLStringListList::CVLStringListList() : LArray(sizeof(CVLStringList*))  // NOLINT(bugprone-sizeof-expression): the items are pointers
+CVLStringListList::CVLStringListList()
+    : LArray(sizeof(CVLStringList*))  // NOLINT(bugprone-sizeof-expression): the items are pointers
 {
 }
 

@@ -5,7 +5,8 @@
 
 CVLSubFile::CVLSubFile() = default;
 
-CVLSubFile::CVLSubFile(const CVLString& name, int windowStart, unsigned windowLength) : CVLFile(name)
+CVLSubFile::CVLSubFile(const CVLString& name, int windowStart, unsigned windowLength)
+    : CVLFile(name)
 {
     SetWindow(windowStart, windowLength);
 }

@@ -6,7 +6,10 @@
 
 CVLTempFile::CVLTempFile() = default;
 
-CVLTempFile::CVLTempFile(const CVLString& name) : CVLFile(name) {}
+CVLTempFile::CVLTempFile(const CVLString& name)
+    : CVLFile(name)
+{
+}
 
 CVLTempFile::~CVLTempFile()
 {

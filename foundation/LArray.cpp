@@ -7,12 +7,16 @@
 #include <vector>
 
 LArray::LArray(unsigned itemSize, const LComparator* comparator, bool keepSorted)
-    : m_ItemSize(itemSize ? itemSize : 1), m_pComparator(comparator), m_KeepSorted(keepSorted)
+    : m_ItemSize(itemSize ? itemSize : 1),
+      m_pComparator(comparator),
+      m_KeepSorted(keepSorted)
 {
 }
 
 LArray::LArray(const LArray& other)
-    : m_ItemSize(other.m_ItemSize), m_pComparator(other.m_pComparator), m_KeepSorted(other.m_KeepSorted)
+    : m_ItemSize(other.m_ItemSize),
+      m_pComparator(other.m_pComparator),
+      m_KeepSorted(other.m_KeepSorted)
 {
     Reserve(other.m_Count);
     if (other.m_Count)
@@ -202,7 +206,8 @@ void LArray::Sort(bool descending)
         Sort(*m_pComparator, descending);
         return;
     }
-    struct Bytes : LComparator {
+    struct Bytes : LComparator
+    {
         int Compare(const void* a, const void* b, unsigned size) const override { return std::memcmp(a, b, size); }
     } bytes;
     Sort(bytes, descending);

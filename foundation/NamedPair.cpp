@@ -1,5 +1,7 @@
 #include "NamedPair.h"
 
-NamedPair::NamedPair(const CVLString& key, const CVLString& value) : m_Key(key), m_Value(value)
+NamedPair::NamedPair(const CVLString& key, const CVLString& value)
+    : m_Key(key),
+      m_Value(value)
 {
 }

@@ -6,10 +6,17 @@
 CVLString& ProjectUtils::GetTypeString(CVLDbProject::VLProjType type, CVLString& name)
 {
     switch (static_cast<int>(type)) {
-    case 0: name = "Unsupported"; break;
-    case 2: name = "RDBMS"; break;
-    case 3: name = "%PRDNM% Native"; break;
-    default: break;
+    case 0:
+        name = "Unsupported";
+        break;
+    case 2:
+        name = "RDBMS";
+        break;
+    case 3:
+        name = "%PRDNM% Native";
+        break;
+    default:
+        break;
     }
     return ReplaceAppSpecificCodesInCVLString(name);
 }

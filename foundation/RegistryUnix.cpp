@@ -18,7 +18,8 @@ const char* const CVLRegistryInd::kDefaultMaxNumTCsToGenForResults = "1000";
 
 namespace {
 
-struct ClientDefault {
+struct ClientDefault
+{
     bool hasDefault;
     RegKeyLocation location;
     const char* fileName;
@@ -27,30 +28,30 @@ struct ClientDefault {
 // One row per client ID. The redirector's row (8) is the one this program relies on; the
 // others name the files of the suite's other programs.
 const ClientDefault kClientDefaults[kClientID_Count] = {
-    {true, kRegKeyLocation_System, "vlserver.conf"},                     // 0 server
-    {true, kRegKeyLocation_User, ".molvar/vlnativeclient.conf"},         // 1 native client
-    {true, kRegKeyLocation_User, ".molvar/vladminutil.conf"},            // 2 admin utility
-    {true, kRegKeyLocation_User, ".molvar/vlregutil.conf"},              // 3 registry utility
-    {false, kRegKeyLocation_NotSet, nullptr},                            // 4 CGI
-    {false, kRegKeyLocation_NotSet, nullptr},                            // 5 system client file
-    {false, kRegKeyLocation_NotSet, nullptr},                            // 6 user file
-    {true, kRegKeyLocation_System, "vlwebcgi.conf"},                     // 7 web CGI
-    {true, kRegKeyLocation_User, ".molvar/vlurlredirector.conf"},        // 8 URL redirector
-    {true, kRegKeyLocation_System, "vlscmserver.conf"},                  // 9 SCM server
-    {true, kRegKeyLocation_User, ".molvar/vlscmclient.conf"},            // 10 SCM client
-    {true, kRegKeyLocation_System, "vlpubdatacgi.conf"},                 // 11 published data CGI
-    {true, kRegKeyLocation_System, "vlsoapcgi.conf"},                    // 12 SOAP CGI
-    {true, kRegKeyLocation_System, "vlscmproxy.conf"},                   // 13 SCM proxy server
-    {false, kRegKeyLocation_NotSet, nullptr},                            // 14 project
-    {true, kRegKeyLocation_User, ".molvar/vlshellintegration.conf"},     // 15 shell integration
-    {true, kRegKeyLocation_User, ".molvar/vleclipse.conf"},              // 16 Eclipse integration
-    {true, kRegKeyLocation_User, ".molvar/vlintellij.conf"},             // 17 IntelliJ integration
-    {false, kRegKeyLocation_NotSet, nullptr},                            // 18 external provider
-    {true, kRegKeyLocation_User, ".molvar/vlnetbeans.conf"},             // 19 Netbeans integration
-    {true, kRegKeyLocation_System, "vlrestapi.conf"},                    // 20 REST API
-    {true, kRegKeyLocation_System, "vlreqifservice.conf"},               // 21 ReqIF service
-    {true, kRegKeyLocation_System, "vlwebclientcgi.conf"},               // 22 web client CGI
-    {true, kRegKeyLocation_System, "vlextprovidercgi.conf"},             // 23 external provider CGI
+    {true, kRegKeyLocation_System, "vlserver.conf"},                  // 0 server
+    {true, kRegKeyLocation_User, ".molvar/vlnativeclient.conf"},      // 1 native client
+    {true, kRegKeyLocation_User, ".molvar/vladminutil.conf"},         // 2 admin utility
+    {true, kRegKeyLocation_User, ".molvar/vlregutil.conf"},           // 3 registry utility
+    {false, kRegKeyLocation_NotSet, nullptr},                         // 4 CGI
+    {false, kRegKeyLocation_NotSet, nullptr},                         // 5 system client file
+    {false, kRegKeyLocation_NotSet, nullptr},                         // 6 user file
+    {true, kRegKeyLocation_System, "vlwebcgi.conf"},                  // 7 web CGI
+    {true, kRegKeyLocation_User, ".molvar/vlurlredirector.conf"},     // 8 URL redirector
+    {true, kRegKeyLocation_System, "vlscmserver.conf"},               // 9 SCM server
+    {true, kRegKeyLocation_User, ".molvar/vlscmclient.conf"},         // 10 SCM client
+    {true, kRegKeyLocation_System, "vlpubdatacgi.conf"},              // 11 published data CGI
+    {true, kRegKeyLocation_System, "vlsoapcgi.conf"},                 // 12 SOAP CGI
+    {true, kRegKeyLocation_System, "vlscmproxy.conf"},                // 13 SCM proxy server
+    {false, kRegKeyLocation_NotSet, nullptr},                         // 14 project
+    {true, kRegKeyLocation_User, ".molvar/vlshellintegration.conf"},  // 15 shell integration
+    {true, kRegKeyLocation_User, ".molvar/vleclipse.conf"},           // 16 Eclipse integration
+    {true, kRegKeyLocation_User, ".molvar/vlintellij.conf"},          // 17 IntelliJ integration
+    {false, kRegKeyLocation_NotSet, nullptr},                         // 18 external provider
+    {true, kRegKeyLocation_User, ".molvar/vlnetbeans.conf"},          // 19 Netbeans integration
+    {true, kRegKeyLocation_System, "vlrestapi.conf"},                 // 20 REST API
+    {true, kRegKeyLocation_System, "vlreqifservice.conf"},            // 21 ReqIF service
+    {true, kRegKeyLocation_System, "vlwebclientcgi.conf"},            // 22 web client CGI
+    {true, kRegKeyLocation_System, "vlextprovidercgi.conf"},          // 23 external provider CGI
 };
 
 const char kNoHomeText[] =
@@ -117,7 +118,13 @@ bool WriteAll(int fd, const char* bytes, size_t count)
     return true;
 }
 
-enum class AtomicWriteStep { None, Create, Write, Rename };
+enum class AtomicWriteStep
+{
+    None,
+    Create,
+    Write,
+    Rename
+};
 
 // Truncates the open file and writes bytes into it; closes fd in every case.
 bool WriteInPlace(int fd, const char* bytes, size_t count, AtomicWriteStep& failedStep)
@@ -267,7 +274,10 @@ bool HasByte(const CVLString& text, char c)
 // CVLRegistryInd ---------------------------------------------------------------------------------
 
 CVLRegistryInd::CVLRegistryInd(ClientID clientID, RegKeyLocation location, const char* fileName)
-    : m_Cache(1), m_ClientID(clientID), m_Location(location), m_FilePath(fileName != nullptr ? fileName : ""),
+    : m_Cache(1),
+      m_ClientID(clientID),
+      m_Location(location),
+      m_FilePath(fileName != nullptr ? fileName : ""),
       m_FileName(fileName != nullptr ? fileName : "")
 {
 }
@@ -550,7 +560,8 @@ int CVLRegistry::InitFromFile(const CVLString& path, LList* list)
 int CVLRegistry::InitFromFile(const CVLString& path, AssocArray& cache, LList* list)
 {
     if (path.IsEmpty()) {
-        m_LastError = "There was an error initializing the configuration file. The configuration file name was missing.";
+        m_LastError =
+            "There was an error initializing the configuration file. The configuration file name was missing.";
         return 0;
     }
 
@@ -596,7 +607,8 @@ int CVLRegistry::InitFromFile(const CVLString& path, AssocArray& cache, LList* l
     while (pos < length) {
         const char* lineStart = bytes + pos;
         const void* lf = std::memchr(lineStart, '\n', length - pos);
-        const size_t lineLength = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - lineStart) : length - pos;
+        const size_t lineLength =
+            lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - lineStart) : length - pos;
         pos += lineLength + 1;
 
         // Carriage returns are dropped wherever they are; most lines have none and are not copied.
@@ -610,7 +622,8 @@ int CVLRegistry::InitFromFile(const CVLString& path, AssocArray& cache, LList* l
         }
 
         const void* colonAt = std::memchr(lineBytes, ':', lineSize);
-        const size_t keySize = colonAt != nullptr ? static_cast<size_t>(static_cast<const char*>(colonAt) - lineBytes) : lineSize;
+        const size_t keySize =
+            colonAt != nullptr ? static_cast<size_t>(static_cast<const char*>(colonAt) - lineBytes) : lineSize;
         CVLString key;
         CVLString value;
         key.SetFromUTF8(reinterpret_cast<const unsigned char*>(lineBytes), static_cast<unsigned>(keySize));
@@ -629,7 +642,8 @@ int CVLRegistry::InitFromFile(const CVLString& path, AssocArray& cache, LList* l
             else if (key.BeginsWith(htmlPrefix))
                 prefixLength = htmlPrefix.GetLength();
             if (prefixLength != 0) {
-                const int32_t n = key.Mid(static_cast<int>(prefixLength), static_cast<int>(key.GetLength() - prefixLength)).AtoI();
+                const int32_t n =
+                    key.Mid(static_cast<int>(prefixLength), static_cast<int>(key.GetLength() - prefixLength)).AtoI();
                 list->AppendItem(&n);
             }
         }

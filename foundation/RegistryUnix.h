@@ -9,26 +9,27 @@
 using LList = LArray;
 
 // Which program of the suite the settings belong to; selects the default file name and folder.
-enum ClientID {
+enum ClientID
+{
     kClientID_Server = 0,
     kClientID_NativeClient = 1,
     kClientID_AdminUtility = 2,
     kClientID_RegistryUtility = 3,
-    kClientID_CGI = 4,                 // no default file
-    kClientID_SystemClientFile = 5,    // no default file; named by the caller ("/etc/vlclient.conf")
-    kClientID_UserFile = 6,            // no default file
+    kClientID_CGI = 4,               // no default file
+    kClientID_SystemClientFile = 5,  // no default file; named by the caller ("/etc/vlclient.conf")
+    kClientID_UserFile = 6,          // no default file
     kClientID_WebCGI = 7,
-    kClientID_URLRedirector = 8,       // ".molvar/vlurlredirector.conf" in the home folder
+    kClientID_URLRedirector = 8,  // ".molvar/vlurlredirector.conf" in the home folder
     kClientID_SCMServer = 9,
     kClientID_SCMClient = 10,
     kClientID_PublishedDataCGI = 11,
     kClientID_SOAPCGI = 12,
     kClientID_SCMProxyServer = 13,
-    kClientID_Project = 14,            // no default file; the name is put under ~/.molvar/projects/
+    kClientID_Project = 14,  // no default file; the name is put under ~/.molvar/projects/
     kClientID_ShellIntegration = 15,
     kClientID_EclipseIntegration = 16,
     kClientID_IntelliJIntegration = 17,
-    kClientID_ExternalProvider = 18,   // no default file
+    kClientID_ExternalProvider = 18,  // no default file
     kClientID_NetbeansIntegration = 19,
     kClientID_RESTAPI = 20,
     kClientID_ReqIFService = 21,
@@ -38,7 +39,8 @@ enum ClientID {
 };
 
 // Where a settings file lives.
-enum RegKeyLocation {
+enum RegKeyLocation
+{
     kRegKeyLocation_NotSet = 0,
     kRegKeyLocation_System = 1,  // "/etc/"
     kRegKeyLocation_User = 2     // the home folder ("HOME")

@@ -144,7 +144,7 @@ void SetTranslated(CVLString& out, const char* text)
         out = CVLString(QObject::tr(text));
 }
 
-} // namespace
+}  // namespace
 
 void VLErrorMsgHelper::GetDefaultErrorMessage(unsigned char code, CVLString& title, CVLString& message)
 {

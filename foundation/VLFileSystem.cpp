@@ -113,7 +113,7 @@ bool CollectFilesAndFolders(const std::string& path, CVLStringList& list, bool r
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 bool GetDirectoryFromFullFilePathname(const CVLString& path, CVLString& result, char separator)
 {
@@ -266,10 +266,20 @@ bool vl_access(const CVLString& path, char mode, struct stat* info)
         return false;
     int how = F_OK;
     switch (mode) {
-    case 'r': case 'R': how = R_OK; break;
-    case 'w': case 'W': how = W_OK; break;
-    case 'x': case 'X': how = X_OK; break;
-    default: break;
+    case 'r':
+    case 'R':
+        how = R_OK;
+        break;
+    case 'w':
+    case 'W':
+        how = W_OK;
+        break;
+    case 'x':
+    case 'X':
+        how = X_OK;
+        break;
+    default:
+        break;
     }
     return access(path.GetBufferPtr(), how) == 0;
 }
@@ -475,7 +485,7 @@ bool EntryIsDirectory(const CVLString& name)
     return lstat(name.GetBufferPtr(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-} // namespace
+}  // namespace
 
 bool vl_startscandir(const CVLString& folder, VLDirScan*& handle, CVLString& name)
 {
@@ -605,7 +615,7 @@ double ModifiedSeconds(const struct stat& info)
 #endif
 }
 
-} // namespace
+}  // namespace
 
 bool vl_stat_getmodifiedtime(const CVLString& path, CMVDateTime& modified)
 {

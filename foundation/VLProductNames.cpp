@@ -66,7 +66,7 @@ const ClientTypeName kClientTypeNames[] = {
 };
 // clang-format on
 
-} // namespace
+}  // namespace
 
 CVLString& GetClientTypeString(unsigned short clientType, CVLString& name)
 {

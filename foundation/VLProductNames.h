@@ -45,7 +45,8 @@ extern const char* const g_cszDownloadPageURL;
 extern const char* const g_cszCopyright;
 
 // Product flags (bit values).
-enum MolvarProductFlag {
+enum MolvarProductFlag
+{
     kMolvarProductVLPro = 1,
     kMolvarProductVLTCM = 4,
     kMolvarProductVLRM = 8,

@@ -11,12 +11,12 @@
 
 #include "CVLString.h"
 
-#define FUZZ_CHECK(condition)                                                                        \
-    do {                                                                                             \
-        if (!(condition)) {                                                                          \
-            std::fprintf(stderr, "fuzz property violated: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
-            __builtin_trap();                                                                        \
-        }                                                                                            \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "fuzz property violated: %s (%s:%d)\n", #condition, __FILE__, __LINE__);              \
+            __builtin_trap();                                                                                          \
+        }                                                                                                              \
     } while (0)
 
 inline std::string FuzzBytes(const CVLString& text)

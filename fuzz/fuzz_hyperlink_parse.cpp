@@ -19,9 +19,12 @@ namespace {
 
 using H = CVLHyperlink;
 
-#define HELP "The following syntax is required: vlstudio://[username:password@]server:port//project/item[?parameter&parameter...]"
+#define HELP                                                                                                           \
+    "The following syntax is required: "                                                                               \
+    "vlstudio://[username:password@]server:port//project/item[?parameter&parameter...]"
 
-struct Parsed {
+struct Parsed
+{
     bool ok = false;
     H::eLinkType type = H::eLinkType_None;
     CVLString user, password, server, project, error;
@@ -147,8 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Rebuild what the native-link builder can express: login, server, port, project and item.
     const Parsed& p = strict;
-    if (p.type != H::eLinkType_VLStudio || p.port < 0 || p.port > 65535
-        || FuzzBytes(p.server).find('@') != std::string::npos)
+    if (p.type != H::eLinkType_VLStudio || p.port < 0 || p.port > 65535 ||
+        FuzzBytes(p.server).find('@') != std::string::npos)
         return 0;
     CVLString rebuilt("vlstudio://");
     FUZZ_CHECK(H::BuildHyperLink_VLStudio(p.user, p.password, p.server, p.port, p.project, p.tableID, rebuilt));

@@ -39,7 +39,8 @@ unsigned Crc32(const std::string& bytes)
     return ~crc;
 }
 
-struct Result {
+struct Result
+{
     int code = 0;
     std::string output;
 };

@@ -48,8 +48,7 @@ uint32_t ReadLE32(const std::string& bytes, size_t at)
 
 std::string Frame(const std::string& plain, CMVCrypt_Base* cipher)
 {
-    const unsigned checksum =
-        CVLReqBuffer::CountBytesWithLowBitSet(plain.data(), static_cast<unsigned>(plain.size()));
+    const unsigned checksum = CVLReqBuffer::CountBytesWithLowBitSet(plain.data(), static_cast<unsigned>(plain.size()));
     CVLBuffer body;
     body.AppendToBuffer(plain.data(), static_cast<unsigned>(plain.size()));
     if (cipher && body.GetLength() > 0)

@@ -13,13 +13,26 @@ namespace {
 // Raw access to the link bytes. Delimiters are searched in the raw link (so %2F or %3A inside a
 // piece never splits it); every piece is then decoded on its own.
 
-struct LinkBytes {
+struct LinkBytes
+{
     const char* data;
     unsigned length;
 
-    LinkBytes() : data(""), length(0) {}
-    LinkBytes(const char* bytes, unsigned count) : data(bytes), length(count) {}
-    explicit LinkBytes(const CVLString& link) : data(link.GetBufferPtr()), length(link.GetLength()) {}
+    LinkBytes()
+        : data(""),
+          length(0)
+    {
+    }
+    LinkBytes(const char* bytes, unsigned count)
+        : data(bytes),
+          length(count)
+    {
+    }
+    explicit LinkBytes(const CVLString& link)
+        : data(link.GetBufferPtr()),
+          length(link.GetLength())
+    {
+    }
 
     // Position of the first c at or after from, or false.
     bool Find(char c, unsigned from, unsigned& at) const
@@ -154,7 +167,8 @@ bool DecodesToText(const LinkBytes& bytes, unsigned start, unsigned end)
     return CVLString::PercentEscapeByte(p[1], p[2]) != 0;
 }
 
-struct Scheme {
+struct Scheme
+{
     const char* prefix;
     CVLHyperlink::eLinkType type;
 };
@@ -203,8 +217,8 @@ bool IsCGIHostWellFormed(const LinkBytes& path)
         return true;
     unsigned closing = 0;
     unsigned slash = 0;
-    return path.data[0] == '[' && path.Find(']', 0, closing)
-        && (closing + 1 == lastColon || (path.Find('/', lastColon, slash) && slash == closing + 1));
+    return path.data[0] == '[' && path.Find(']', 0, closing) &&
+           (closing + 1 == lastColon || (path.Find('/', lastColon, slash) && slash == closing + 1));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,7 +253,12 @@ inline bool FindPortColon(const LinkBytes& part, unsigned& colon)
     return part.FindLast(':', 1, colon);
 }
 
-enum class HostForm { Name, Address, UnbracketedAddress };
+enum class HostForm
+{
+    Name,
+    Address,
+    UnbracketedAddress
+};
 
 // A host holding ":" is an IPv6 address, which must be bracketed; first and last then bound it
 // without its brackets (see FindBracketedAddress). Any other host is a name.
@@ -290,9 +309,8 @@ inline bool FindTableValue(const LinkBytes& bytes, unsigned pos, unsigned& start
 // the syntax help is appended untranslated.
 
 const char kTrContext[] = "CVLHyperlink::Parse";
-const char kSyntaxHelp[] =
-    "The following syntax is required: "
-    "vlstudio://[username:password@]server:port//project/item[?parameter&parameter...]";
+const char kSyntaxHelp[] = "The following syntax is required: "
+                           "vlstudio://[username:password@]server:port//project/item[?parameter&parameter...]";
 
 CVLString Tr(const char* text)
 {
@@ -327,9 +345,19 @@ void SetKeyError(CVLString& error, const CVLString& key, const char* fragment)
 //   GroupBy     1, 2, 4 or 8
 //   ZeroOrOne   0 or 1
 
-enum class ValueKind { ID, Text, Any, FoldMode, FoldCode, GroupBy, ZeroOrOne };
+enum class ValueKind
+{
+    ID,
+    Text,
+    Any,
+    FoldMode,
+    FoldCode,
+    GroupBy,
+    ZeroOrOne
+};
 
-struct ParamRule {
+struct ParamRule
+{
     const char* key;
     ValueKind kind;
 };
@@ -558,8 +586,8 @@ bool ItemBytesToTableID(const unsigned char* b, unsigned length, unsigned& table
 {
     if (length != 4)
         return false;
-    const unsigned code = static_cast<unsigned>(b[0]) << 24 | static_cast<unsigned>(b[1]) << 16
-        | static_cast<unsigned>(b[2]) << 8 | static_cast<unsigned>(b[3]);
+    const unsigned code = static_cast<unsigned>(b[0]) << 24 | static_cast<unsigned>(b[1]) << 16 |
+                          static_cast<unsigned>(b[2]) << 8 | static_cast<unsigned>(b[3]);
     if (!CVLHyperlink::isTableIDValidForHyperlink(code))
         return false;
     tableID = code;
@@ -573,7 +601,8 @@ bool ItemTextToTableID(const CVLString& item, unsigned& tableID)
 
 // One key "=" value pair starting at pos, as raw ranges. The value ends at the next "&" searched
 // from the "="; next is where the following pair starts. False without an "=".
-struct PairRange {
+struct PairRange
+{
     unsigned keyStart, keyEnd, valueStart, valueEnd, next;
 };
 
@@ -588,7 +617,13 @@ bool FindPair(const LinkBytes& bytes, unsigned pos, PairRange& pair)
     return true;
 }
 
-enum class PairResult { Read, MissingEquals, BadKey, BadValue };
+enum class PairResult
+{
+    Read,
+    MissingEquals,
+    BadKey,
+    BadValue
+};
 
 PairResult ReadPair(const LinkBytes& bytes, unsigned& pos, CVLString& key, CVLString& value)
 {
@@ -657,8 +692,8 @@ void StoreParameter(AssocArray& params, const CVLString& key, const CVLString& v
 
 bool IsCertainItemCode(const LinkBytes& bytes, unsigned start, unsigned end, unsigned& tableID)
 {
-    return start <= end && end <= bytes.length && IsPlainASCII(bytes.data, start, end)
-        && ItemBytesToTableID(reinterpret_cast<const unsigned char*>(bytes.data) + start, end - start, tableID);
+    return start <= end && end <= bytes.length && IsPlainASCII(bytes.data, start, end) &&
+           ItemBytesToTableID(reinterpret_cast<const unsigned char*>(bytes.data) + start, end - start, tableID);
 }
 
 // A plain ASCII key (decoding keeps it) naming a rule of the item, and a value its kind accepts.
@@ -682,8 +717,8 @@ bool IsCertainParameter(const ItemRules& item, const LinkBytes& bytes, const Pai
     case ValueKind::ZeroOrOne:
         // FoldMode is read with AtoI, the others with AtoUI.
         return ReadPlainNumber(bytes.data + pair.valueStart, pair.valueEnd - pair.valueStart,
-                               rule->kind == ValueKind::FoldMode ? 0x7FFFFFFFu : 0xFFFFFFFFu, number)
-            && IsNumberAccepted(rule->kind, number);
+                               rule->kind == ValueKind::FoldMode ? 0x7FFFFFFFu : 0xFFFFFFFFu, number) &&
+               IsNumberAccepted(rule->kind, number);
     }
     return false;
 }
@@ -705,8 +740,8 @@ bool IsCertainNativeLink(const LinkBytes& bytes, unsigned pos)
     LinkBytes part;
     LinkBytes host;
     unsigned colon = 0;
-    if (!FindServerEnd(bytes, pos, separator, next) || !bytes.Slice(pos, separator, part)
-        || !FindPortColon(part, colon) || !part.Slice(0, colon, host))
+    if (!FindServerEnd(bytes, pos, separator, next) || !bytes.Slice(pos, separator, part) ||
+        !FindPortColon(part, colon) || !part.Slice(0, colon, host))
         return false;
     unsigned first = 0;
     unsigned last = 0;
@@ -763,14 +798,14 @@ bool IsCertainWebQuery(const LinkBytes& bytes, unsigned pos)
         const char* key = bytes.data + pair.keyStart;
         const unsigned keyLength = pair.keyEnd - pair.keyStart;
         // The empty branches are kept apart: each names a different reason to accept the pair.
-        if (ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_UName)
-            || ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_PWord)) {  // NOLINT(bugprone-branch-clone)
+        if (ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_UName) ||
+            ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_PWord)) {  // NOLINT(bugprone-branch-clone)
             // Any login will do.
         } else if (ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_Project)) {
             project = pair;
-        } else if (ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_ServerName)
-                   || ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_Table)
-                   || ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_Command)) {
+        } else if (ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_ServerName) ||
+                   ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_Table) ||
+                   ASCIIKeyIs(key, keyLength, H::kHyperlinkParam_Command)) {
             // Addressing of the CGI program itself, not of the item.
         } else if (!IsCertainParameter(item, bytes, pair)) {
             return false;
@@ -793,8 +828,8 @@ bool IsCertainLink(const LinkBytes& bytes)
         // Parse_CGIInfo: the path itself is never refused once its host is well formed.
         unsigned question = 0;
         LinkBytes path;
-        return FindCGIPathEnd(bytes, pos, question) && bytes.Slice(pos, question, path) && IsCGIHostWellFormed(path)
-            && IsCertainWebQuery(bytes, question + 1);
+        return FindCGIPathEnd(bytes, pos, question) && bytes.Slice(pos, question, path) && IsCGIHostWellFormed(path) &&
+               IsCertainWebQuery(bytes, question + 1);
     }
     case CVLHyperlink::eLinkType_CGIParm:
         return IsCertainWebQuery(bytes, pos);
@@ -848,12 +883,13 @@ bool CVLHyperlink::Parse(const CVLString& link, eLinkType& type, CVLString& user
 
     switch (type) {
     case eLinkType_VLStudio:
-        return Parse_LoginInfo(link, pos, userName, password, error) && Parse_ServerInfo(link, pos, server, port, error)
-            && Parse_ProjectName(link, pos, project, error) && Parse_TableID(link, pos, tableID, error)
-            && Parse_Parameters(link, pos, tableID, params, error, keepGoing);
+        return Parse_LoginInfo(link, pos, userName, password, error) &&
+               Parse_ServerInfo(link, pos, server, port, error) && Parse_ProjectName(link, pos, project, error) &&
+               Parse_TableID(link, pos, tableID, error) &&
+               Parse_Parameters(link, pos, tableID, params, error, keepGoing);
     case eLinkType_HTTP:
-        return Parse_CGIInfo(link, pos, server, error)
-            && Parse_Parameters_HTTP(link, pos, userName, password, project, tableID, params, error);
+        return Parse_CGIInfo(link, pos, server, error) &&
+               Parse_Parameters_HTTP(link, pos, userName, password, project, tableID, params, error);
     case eLinkType_CGIParm:
         return Parse_Parameters_HTTP(link, pos, userName, password, project, tableID, params, error);
     case eLinkType_None:
@@ -871,7 +907,8 @@ bool CVLHyperlink::Parse_LinkType(const CVLString& link, unsigned& pos, eLinkTyp
         return true;
     }
     type = eLinkType_None;
-    SetError(error, QT_TRANSLATE_NOOP("QObject", "The protocol is invalid. The http, vlstudio, or escm protocol is required."));
+    SetError(error, QT_TRANSLATE_NOOP("QObject",
+                                      "The protocol is invalid. The http, vlstudio, or escm protocol is required."));
     return false;
 }
 
@@ -885,7 +922,8 @@ bool CVLHyperlink::Parse_LoginInfo(const CVLString& link, unsigned& pos, CVLStri
 
     CVLString login;
     if (!bytes.Take(pos, at, login)) {
-        SetError(error, QT_TRANSLATE_NOOP("QObject", "A parsing error occurred when reading the username and password."));
+        SetError(error,
+                 QT_TRANSLATE_NOOP("QObject", "A parsing error occurred when reading the username and password."));
         return false;
     }
     const LinkBytes loginBytes(login);
@@ -1067,9 +1105,8 @@ bool CVLHyperlink::Parse_CGIInfo(const CVLString& link, unsigned& pos, CVLString
     return true;
 }
 
-bool CVLHyperlink::Parse_Parameters_HTTP(const CVLString& link, unsigned& pos, CVLString& userName,
-                                         CVLString& password, CVLString& project, unsigned& tableID,
-                                         AssocArray& params, CVLString& error)
+bool CVLHyperlink::Parse_Parameters_HTTP(const CVLString& link, unsigned& pos, CVLString& userName, CVLString& password,
+                                         CVLString& project, unsigned& tableID, AssocArray& params, CVLString& error)
 {
     const LinkBytes bytes(link);
 
@@ -1077,8 +1114,8 @@ bool CVLHyperlink::Parse_Parameters_HTTP(const CVLString& link, unsigned& pos, C
     unsigned itemStart = 0;
     unsigned itemEnd = 0;
     CVLString item;
-    if (!FindTableValue(bytes, pos, itemStart, itemEnd) || !TakeDecoded(bytes, itemStart, itemEnd, item)
-        || !ItemTextToTableID(item, tableID)) {
+    if (!FindTableValue(bytes, pos, itemStart, itemEnd) || !TakeDecoded(bytes, itemStart, itemEnd, item) ||
+        !ItemTextToTableID(item, tableID)) {
         SetError(error, QT_TRANSLATE_NOOP("QObject", "The item type is invalid."));
         return false;
     }
@@ -1104,8 +1141,8 @@ bool CVLHyperlink::Parse_Parameters_HTTP(const CVLString& link, unsigned& pos, C
             password = value;
         } else if (KeyIs(key, kHyperlinkParam_Project)) {
             project = value;
-        } else if (KeyIs(key, kHyperlinkParam_ServerName) || KeyIs(key, kHyperlinkParam_Table)
-                   || KeyIs(key, kHyperlinkParam_Command)) {
+        } else if (KeyIs(key, kHyperlinkParam_ServerName) || KeyIs(key, kHyperlinkParam_Table) ||
+                   KeyIs(key, kHyperlinkParam_Command)) {
             // Addressing of the CGI program itself, not of the item.
         } else {
             if (!CheckParameter(tableID, key, value, error))
@@ -1177,7 +1214,8 @@ bool CVLHyperlink::isValidParameterValue(unsigned tableID, const CVLString& key,
 namespace {
 
 // How the path and query below "/projectID" are written for an item.
-enum class WebPathForm {
+enum class WebPathForm
+{
     Record,         // "/route", "?filterID=F" | "/route/R/"
     Requirement,    // as Record, then "?version=V"
     Specification,  // "/requirementDocuments", "?filterID=F" | ".../R/specification?version=V&filterID=F"
@@ -1187,7 +1225,8 @@ enum class WebPathForm {
     Unsupported     // "/unsupportedType?type=<code as signed decimal>"
 };
 
-struct WebRoute {
+struct WebRoute
+{
     unsigned tableID;
     const char* route;
     const char* previewRoute;  // route when the preview flag is set, or null
@@ -1332,8 +1371,8 @@ bool CVLHyperlink::GetEntityTypeForVLWebRouteName(const QString& route, unsigned
     for (const WebRoute& entry : kWebRoutes) {
         if (!entry.routeToCode)
             continue;
-        if (name.Compare(entry.route, false) == 0
-            || (entry.previewRoute != nullptr && name.Compare(entry.previewRoute, false) == 0)) {
+        if (name.Compare(entry.route, false) == 0 ||
+            (entry.previewRoute != nullptr && name.Compare(entry.previewRoute, false) == 0)) {
             tableID = entry.tableID;
             return true;
         }
@@ -1385,9 +1424,8 @@ bool CVLHyperlink::BuildHyperLink_HTTP(const CVLString& baseAddress, CVLString& 
     return true;
 }
 
-bool CVLHyperlink::BuildParameterList_HTTP(unsigned projectID, unsigned tableID, unsigned recordID,
-                                           unsigned filterID, CVLString& out, unsigned version, short mode,
-                                           bool preview)
+bool CVLHyperlink::BuildParameterList_HTTP(unsigned projectID, unsigned tableID, unsigned recordID, unsigned filterID,
+                                           CVLString& out, unsigned version, short mode, bool preview)
 {
     if (projectID == 0)
         return false;
@@ -1525,9 +1563,9 @@ bool CVLHyperlink::ConvertVLStudioToHTTP(const CVLString& link, const CVLString&
     return built;
 }
 
-bool CVLHyperlink::BuildHTTPLinkForItem(const CVLString& baseAddress, unsigned projectID,
-                                        const CVLString& projectName, unsigned tableID, unsigned recordID,
-                                        CVLString& out, unsigned version, short mode, unsigned filterID, bool preview)
+bool CVLHyperlink::BuildHTTPLinkForItem(const CVLString& baseAddress, unsigned projectID, const CVLString& projectName,
+                                        unsigned tableID, unsigned recordID, CVLString& out, unsigned version,
+                                        short mode, unsigned filterID, bool preview)
 {
     if (!IsCGIPathAndProjectIDSetupForHTTPLinkBuilding(baseAddress, projectID))
         return false;
@@ -1542,9 +1580,8 @@ bool CVLHyperlink::BuildHTTPLinkForItem(const CVLString& baseAddress, unsigned p
     return built;
 }
 
-bool CVLHyperlink::BuildHTTPLinkForList(const CVLString& baseAddress, unsigned projectID,
-                                        const CVLString& projectName, unsigned tableID, unsigned filterID,
-                                        CVLString& out)
+bool CVLHyperlink::BuildHTTPLinkForList(const CVLString& baseAddress, unsigned projectID, const CVLString& projectName,
+                                        unsigned tableID, unsigned filterID, CVLString& out)
 {
     if (!IsCGIPathAndProjectIDSetupForHTTPLinkBuilding(baseAddress, projectID))
         return false;
@@ -1700,11 +1737,10 @@ void CVLHyperlink::BuildParamatersForRM(CVLString& out, unsigned tableID, unsign
     }
 }
 
-bool CVLHyperlink::BuildParameterList_VLStudio(unsigned tableID, unsigned recordID, unsigned ownerID,
-                                               unsigned filterID, CVLString& out, unsigned version, short mode,
-                                               unsigned historyID, bool preview, const CVLString* attachID,
-                                               unsigned sccID, bool recursive, unsigned groupBy,
-                                               unsigned entityType)
+bool CVLHyperlink::BuildParameterList_VLStudio(unsigned tableID, unsigned recordID, unsigned ownerID, unsigned filterID,
+                                               CVLString& out, unsigned version, short mode, unsigned historyID,
+                                               bool preview, const CVLString* attachID, unsigned sccID, bool recursive,
+                                               unsigned groupBy, unsigned entityType)
 {
     if (recordID == 0) {
         if (HasFilter(filterID)) {
@@ -1756,8 +1792,8 @@ bool CVLHyperlink::BuildVLStudioLinkForItem(const CVLString& userName, const CVL
     CVLString link(kVLStudioScheme);
     if (!BuildHyperLink_VLStudio(userName, password, server, port, projectName, tableID, link))
         return false;
-    BuildParameterList_VLStudio(tableID, recordID, ownerID, filterID, link, version, mode, historyID, preview,
-                                attachID, sccID, recursive, groupBy, entityType);
+    BuildParameterList_VLStudio(tableID, recordID, ownerID, filterID, link, version, mode, historyID, preview, attachID,
+                                sccID, recursive, groupBy, entityType);
     out = link;
     return true;
 }

@@ -13,14 +13,16 @@ class QString;
 class CVLHyperlink
 {
 public:
-    enum eLinkType : int {
+    enum eLinkType : int
+    {
         eLinkType_None = 0,      // not yet known, or invalid
         eLinkType_VLStudio = 1,  // "vlstudio://"
         eLinkType_HTTP = 2,      // "http://" or "https://"
         eLinkType_CGIParm = 3    // "cgiparm:"
     };
 
-    enum eRSSOption : int {
+    enum eRSSOption : int
+    {
         eRSSOption_Links = 0,  // a feed of item links of the given link type
         eRSSOption_Counts = 1  // a feed of counts
     };
@@ -100,9 +102,8 @@ public:
     static bool Parse_Parameters(const CVLString& link, unsigned& pos, unsigned tableID, AssocArray& params,
                                  CVLString& error, bool keepGoing);
     static bool Parse_CGIInfo(const CVLString& link, unsigned& pos, CVLString& server, CVLString& error);
-    static bool Parse_Parameters_HTTP(const CVLString& link, unsigned& pos, CVLString& userName,
-                                      CVLString& password, CVLString& project, unsigned& tableID,
-                                      AssocArray& params, CVLString& error);
+    static bool Parse_Parameters_HTTP(const CVLString& link, unsigned& pos, CVLString& userName, CVLString& password,
+                                      CVLString& project, unsigned& tableID, AssocArray& params, CVLString& error);
 
     // Web addresses -----------------------------------------------------------------------
 
@@ -127,8 +128,8 @@ public:
     // (else false, out untouched).
     // out is replaced.
     static bool BuildHTTPLinkForItem(const CVLString& baseAddress, unsigned projectID, const CVLString& projectName,
-                                     unsigned tableID, unsigned recordID, CVLString& out, unsigned version,
-                                     short mode, unsigned filterID, bool preview);
+                                     unsigned tableID, unsigned recordID, CVLString& out, unsigned version, short mode,
+                                     unsigned filterID, bool preview);
     // The base address is inserted in front of out's text: pass an empty out.
     static bool BuildHTTPLinkForList(const CVLString& baseAddress, unsigned projectID, const CVLString& projectName,
                                      unsigned tableID, unsigned filterID, CVLString& out);
@@ -136,9 +137,8 @@ public:
     static bool BuildBaseHTTPLinkForProject(const CVLString& baseAddress, unsigned projectID,
                                             const CVLString& projectName, CVLString& out);
     // All IDs non-zero and a base address, else false (out untouched). out is replaced.
-    static bool BuildHTTPLinkForAutomatedTestResult(const CVLString& baseAddress, unsigned projectID,
-                                                    unsigned suiteID, unsigned buildID, unsigned resultID,
-                                                    CVLString& out);
+    static bool BuildHTTPLinkForAutomatedTestResult(const CVLString& baseAddress, unsigned projectID, unsigned suiteID,
+                                                    unsigned buildID, unsigned resultID, CVLString& out);
     // out is replaced, on success only.
     static bool BuildRSSFeedURL(const CVLString& cgiAddress, const CVLString& projectName, unsigned filterID,
                                 eLinkType linkType, eRSSOption option, CVLString& out);
@@ -147,32 +147,29 @@ public:
 
     // Need a server, a port from 0 to 65535, a project name and an item code valid for links
     // (else false, out untouched). out is replaced.
-    static bool BuildVLStudioLinkForItem(const CVLString& userName, const CVLString& password,
-                                         const CVLString& server, int port, const CVLString& projectName,
-                                         unsigned tableID, unsigned recordID, unsigned ownerID, CVLString& out,
-                                         unsigned version, short mode, unsigned filterID, unsigned historyID,
-                                         bool preview, const CVLString* attachID, unsigned sccID, bool recursive,
-                                         unsigned groupBy, unsigned entityType);
+    static bool BuildVLStudioLinkForItem(const CVLString& userName, const CVLString& password, const CVLString& server,
+                                         int port, const CVLString& projectName, unsigned tableID, unsigned recordID,
+                                         unsigned ownerID, CVLString& out, unsigned version, short mode,
+                                         unsigned filterID, unsigned historyID, bool preview, const CVLString* attachID,
+                                         unsigned sccID, bool recursive, unsigned groupBy, unsigned entityType);
     // The link part is inserted in front of out's text: pass an empty out.
-    static bool BuildVLStudioLinkForList(const CVLString& userName, const CVLString& password,
-                                         const CVLString& server, int port, const CVLString& projectName,
-                                         unsigned tableID, unsigned filterID, CVLString& out);
+    static bool BuildVLStudioLinkForList(const CVLString& userName, const CVLString& password, const CVLString& server,
+                                         int port, const CVLString& projectName, unsigned tableID, unsigned filterID,
+                                         CVLString& out);
     // "vlstudio://server:port//project" (no item). out is replaced, on success only.
     static bool BuildBaseVLStudioLinkForProject(const CVLString& server, int port, const CVLString& projectName,
                                                 CVLString& out);
     // Appends login, server, port, project and item of a native link; true only when all of
     // server, project and a valid item code were written.
-    static bool BuildHyperLink_VLStudio(const CVLString& userName, const CVLString& password,
-                                        const CVLString& server, int port, const CVLString& projectName,
-                                        unsigned tableID, CVLString& out);
+    static bool BuildHyperLink_VLStudio(const CVLString& userName, const CVLString& password, const CVLString& server,
+                                        int port, const CVLString& projectName, unsigned tableID, CVLString& out);
     // Appends the query of a native link. Always true.
     static bool BuildParameterList_VLStudio(unsigned tableID, unsigned recordID, unsigned ownerID, unsigned filterID,
                                             CVLString& out, unsigned version, short mode, unsigned historyID,
                                             bool preview, const CVLString* attachID, unsigned sccID, bool recursive,
                                             unsigned groupBy, unsigned entityType);
     // Appends "&ver=" (signed, when not 0) and, for the item code spec, "&filterID=" when there is a filter.
-    static void BuildParamatersForRM(CVLString& out, unsigned tableID, unsigned version, short mode,
-                                     unsigned filterID);
+    static void BuildParamatersForRM(CVLString& out, unsigned tableID, unsigned version, short mode, unsigned filterID);
 
     // Route names ---------------------------------------------------------------------------
 

@@ -2,17 +2,16 @@
 
 namespace {
 
-struct TableIDPairing {
+struct TableIDPairing
+{
     unsigned item;
     unsigned events;
     unsigned email;
 };
 
 const TableIDPairing kPairings[] = {
-    {kTableID_dfct, kTableID_devt, kTableID_dtml},
-    {kTableID_tstc, kTableID_cevt, kTableID_tsml},
-    {kTableID_tstr, kTableID_revt, kTableID_trml},
-    {kTableID_rqmt, kTableID_rqvt, kTableID_rqml},
+    {kTableID_dfct, kTableID_devt, kTableID_dtml}, {kTableID_tstc, kTableID_cevt, kTableID_tsml},
+    {kTableID_tstr, kTableID_revt, kTableID_trml}, {kTableID_rqmt, kTableID_rqvt, kTableID_rqml},
     {kTableID_rdmt, kTableID_rdvt, kTableID_rdml},
 };
 

@@ -5,10 +5,10 @@
 // Item codes ("table IDs"): four ASCII bytes read big-endian, so "dfct" is 0x64666374.
 constexpr unsigned VLMakeTableID(const char (&code)[5])
 {
-    return static_cast<unsigned>(static_cast<unsigned char>(code[0])) << 24
-        | static_cast<unsigned>(static_cast<unsigned char>(code[1])) << 16
-        | static_cast<unsigned>(static_cast<unsigned char>(code[2])) << 8
-        | static_cast<unsigned>(static_cast<unsigned char>(code[3]));
+    return static_cast<unsigned>(static_cast<unsigned char>(code[0])) << 24 |
+           static_cast<unsigned>(static_cast<unsigned char>(code[1])) << 16 |
+           static_cast<unsigned>(static_cast<unsigned char>(code[2])) << 8 |
+           static_cast<unsigned>(static_cast<unsigned char>(code[3]));
 }
 
 // The 26 codes links may name.

@@ -60,8 +60,8 @@ std::string DecodeLabel(const std::string& label)
     std::vector<punycode_uint> work(kWorkAreaSize, 0);
     punycode_uint produced = kWorkAreaSize;
     const std::string encoded = label.substr(kACEPrefixLength);
-    if (punycode_decode(static_cast<punycode_uint>(encoded.size()), encoded.data(), &produced, work.data(), nullptr)
-        != punycode_success)
+    if (punycode_decode(static_cast<punycode_uint>(encoded.size()), encoded.data(), &produced, work.data(), nullptr) !=
+        punycode_success)
         return label;  // not Punycode after all: a half-decoded label would name another host
     const QString decoded = QString::fromUcs4(work.data(), static_cast<int>(produced));
     const QByteArray utf8 = decoded.toUtf8();

@@ -3,7 +3,8 @@
 // Punycode (RFC 3492) with the interface of that document's reference implementation.
 // Neither function allocates; both write only within the output length they are given.
 
-enum punycode_status {
+enum punycode_status
+{
     punycode_success = 0,
     punycode_bad_input = 1,   // input is invalid
     punycode_big_output = 2,  // output would exceed the space provided

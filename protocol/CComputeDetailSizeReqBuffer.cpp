@@ -1,6 +1,7 @@
 #include "CComputeDetailSizeReqBuffer.h"
 
-CComputeDetailSizeReqBuffer::CComputeDetailSizeReqBuffer() : CVLReqBuffer(NoAllocation())
+CComputeDetailSizeReqBuffer::CComputeDetailSizeReqBuffer()
+    : CVLReqBuffer(NoAllocation())
 {
 }
 

@@ -556,8 +556,8 @@ bool CMVCompressor::IsID3v2Header(unsigned char* h)
 {
     if (!h)
         return false;
-    return h[0] == 0x49 && h[1] == 0x44 && h[2] == 0x33 && h[3] != 0xFF && h[4] != 0xFF && h[6] < 0x80 &&
-           h[7] < 0x80 && h[8] < 0x80 && h[9] < 0x80;
+    return h[0] == 0x49 && h[1] == 0x44 && h[2] == 0x33 && h[3] != 0xFF && h[4] != 0xFF && h[6] < 0x80 && h[7] < 0x80 &&
+           h[8] < 0x80 && h[9] < 0x80;
 }
 
 bool CMVCompressor::IsMP3Header(unsigned char* h)
@@ -569,10 +569,22 @@ bool CMVCompressor::IsMP3Header(unsigned char* h)
 
 namespace {
 
-enum SignatureKind { kPrefix, kMoov, kID3v2, kMP3, kZlib };
-enum SignatureResult { kNotCandidate, kCandidateInMode1 };
+enum SignatureKind
+{
+    kPrefix,
+    kMoov,
+    kID3v2,
+    kMP3,
+    kZlib
+};
+enum SignatureResult
+{
+    kNotCandidate,
+    kCandidateInMode1
+};
 
-struct Signature {
+struct Signature
+{
     SignatureKind kind;
     SignatureResult result;
     unsigned length;

@@ -8,7 +8,8 @@ class CVLBuffer;
 class CVLFile;
 
 // Values returned by the compressor and passed to SetError.
-enum compressorErrors {
+enum compressorErrors
+{
     compressorNoError = 0,
     compressorGeneralError = 1,
     compressorFileWriteError = 2,
@@ -18,16 +19,18 @@ enum compressorErrors {
 };
 
 // Compression methods; the mode argument of IsFileCandidateForCompression uses the same values.
-enum compressorMode {
+enum compressorMode
+{
     compressorModeLZW12 = 0,
     compressorModeZLIB = 1
 };
 
 // One slot of the 5021-slot table that LZWFind searches: the entry (prefix code, appended byte)
 // and its code. The compression run keeps its dictionary in a table of its own (see the source).
-struct MVCmpDictionary {
+struct MVCmpDictionary
+{
     unsigned char byte;
-    unsigned short code;    // 4096 marks an empty slot
+    unsigned short code;  // 4096 marks an empty slot
     unsigned short prefix;
 };
 
@@ -39,7 +42,7 @@ class CMVCompressor
 {
 public:
     static const unsigned kBlockSize = 32768;
-    static const unsigned kTableSize = 5021;  // slots of an MVCmpDictionary table, a prime
+    static const unsigned kTableSize = 5021;        // slots of an MVCmpDictionary table, a prime
     static const unsigned short kEmptySlot = 4096;  // code of an unused MVCmpDictionary slot
     static const unsigned short kEndCode = 256;
     static const unsigned short kClearCode = 257;

@@ -15,7 +15,9 @@ void CMVCrypt_AES256::CipherCtxDeleter::operator()(evp_cipher_ctx_st* ctx) const
     EVP_CIPHER_CTX_free(ctx);
 }
 
-CMVCrypt_AES256::CMVCrypt_AES256() : m_EncryptCtx(EVP_CIPHER_CTX_new()), m_DecryptCtx(EVP_CIPHER_CTX_new())
+CMVCrypt_AES256::CMVCrypt_AES256()
+    : m_EncryptCtx(EVP_CIPHER_CTX_new()),
+      m_DecryptCtx(EVP_CIPHER_CTX_new())
 {
     if (!m_EncryptCtx || !m_DecryptCtx)
         throw std::bad_alloc();

@@ -37,7 +37,8 @@ public:
     // The derived key (32 bytes) and IV (16 bytes); false when they cannot be derived.
     bool GetDerivedKeyAndIV(unsigned char key[32], unsigned char iv[16]);
 
-    struct CipherCtxDeleter {
+    struct CipherCtxDeleter
+    {
         void operator()(evp_cipher_ctx_st* ctx) const;
     };
 

@@ -8,7 +8,8 @@ class CVLBuffer;
 class CVLFile;
 
 // Values returned by the decompressor and passed to SetError.
-enum decompressorErrors {
+enum decompressorErrors
+{
     decompressorNoError = 0,
     decompressorGeneralError = 1,
     decompressorFileWriteError = 2,
@@ -17,7 +18,8 @@ enum decompressorErrors {
 };
 
 // One dictionary entry of the decoder: the last byte of the entry's string and its prefix code.
-struct MVDecmpDictionary {
+struct MVDecmpDictionary
+{
     unsigned char byte;
     unsigned short prefix;
 };

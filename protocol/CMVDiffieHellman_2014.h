@@ -40,7 +40,8 @@ public:
     const CVLBuffer& GetSecretKey() const { return m_SecretKey; }
     void SetSecretKey(const CVLBuffer& secret) { m_SecretKey = secret; }
 
-    struct DHDeleter {
+    struct DHDeleter
+    {
         void operator()(dh_st* dh) const;
     };
 

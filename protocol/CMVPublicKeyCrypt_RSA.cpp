@@ -66,7 +66,9 @@ void CMVPublicKeyCrypt_RSA::RSADeleter::operator()(rsa_st* rsa) const
 }
 
 CMVPublicKeyCrypt_RSA::CMVPublicKeyCrypt_RSA(bool publicSide, int padding)
-    : m_RSA(RSA_new()), m_Padding(padding), m_bPublicSide(publicSide)
+    : m_RSA(RSA_new()),
+      m_Padding(padding),
+      m_bPublicSide(publicSide)
 {
     if (!m_RSA)
         throw std::bad_alloc();
@@ -154,8 +156,7 @@ bool CMVPublicKeyCrypt_RSA::Decrypt(const CVLBuffer& encrypted, CVLBuffer& plain
 {
     if (m_bPublicSide)
         return false;
-    return DecryptBlock(reinterpret_cast<const unsigned char*>(encrypted.GetBufferPtr()), encrypted.GetLength(),
-                        plain);
+    return DecryptBlock(reinterpret_cast<const unsigned char*>(encrypted.GetBufferPtr()), encrypted.GetLength(), plain);
 }
 
 bool CMVPublicKeyCrypt_RSA::Decrypt(const CVLBuffer& encrypted, CVLString& plain)
@@ -181,8 +182,9 @@ bool CMVPublicKeyCrypt_RSA::Sign(const CVLBuffer& text, CVLBuffer& signature)
     if (m_bPublicSide || !d || size == 0 || count + 11 >= size)
         return false;
     std::vector<unsigned char> block(size);
-    int written = RSA_private_encrypt(static_cast<int>(count), reinterpret_cast<const unsigned char*>(text.GetBufferPtr()),
-                                      block.data(), m_RSA.get(), RSA_PKCS1_PADDING);
+    int written =
+        RSA_private_encrypt(static_cast<int>(count), reinterpret_cast<const unsigned char*>(text.GetBufferPtr()),
+                            block.data(), m_RSA.get(), RSA_PKCS1_PADDING);
     if (written <= 0) {
         ERR_clear_error();
         return false;
@@ -201,8 +203,9 @@ bool CMVPublicKeyCrypt_RSA::GetSignedText(const CVLBuffer& signature, CVLBuffer&
     if (!m_bPublicSide || !e || size == 0 || count == 0 || count > size)
         return false;
     std::vector<unsigned char> block(size);
-    int written = RSA_public_decrypt(static_cast<int>(count), reinterpret_cast<const unsigned char*>(signature.GetBufferPtr()),
-                                     block.data(), m_RSA.get(), RSA_PKCS1_PADDING);
+    int written =
+        RSA_public_decrypt(static_cast<int>(count), reinterpret_cast<const unsigned char*>(signature.GetBufferPtr()),
+                           block.data(), m_RSA.get(), RSA_PKCS1_PADDING);
     if (written < 0) {
         ERR_clear_error();
         return false;

@@ -17,7 +17,12 @@ class CMVPublicKeyCrypt_RSA : public CMVPublicKeyCryptBase
 {
 public:
     // Padding modes (OpenSSL's values).
-    enum { kPaddingPKCS1 = 1, kPaddingNone = 3, kPaddingOAEP = 4 };
+    enum
+    {
+        kPaddingPKCS1 = 1,
+        kPaddingNone = 3,
+        kPaddingOAEP = 4
+    };
     static const int kKeyBits = 2048;
     static const unsigned long kPublicExponent = 113;
     // Piece and block sizes of the long-buffer form.
@@ -72,7 +77,8 @@ public:
 
     void SetPadding(int padding) { m_Padding = padding; }
 
-    struct RSADeleter {
+    struct RSADeleter
+    {
         void operator()(rsa_st* rsa) const;
     };
 

@@ -1,6 +1,7 @@
 #include "CMVRSAKeyExchangeClient.h"
 
-CMVRSAKeyExchangeClient::CMVRSAKeyExchangeClient() : CMVRSAKeyExchanger(true, kPaddingOAEP)
+CMVRSAKeyExchangeClient::CMVRSAKeyExchangeClient()
+    : CMVRSAKeyExchanger(true, kPaddingOAEP)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "CMVRSAKeyExchangeServer.h"
 
-CMVRSAKeyExchangeServer::CMVRSAKeyExchangeServer() : CMVRSAKeyExchanger(false, kPaddingOAEP)
+CMVRSAKeyExchangeServer::CMVRSAKeyExchangeServer()
+    : CMVRSAKeyExchanger(false, kPaddingOAEP)
 {
 }
 

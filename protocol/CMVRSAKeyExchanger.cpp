@@ -7,15 +7,15 @@
 
 #include <string>
 
-CMVRSAKeyExchanger::CMVRSAKeyExchanger(bool publicSide, int padding) : CMVPublicKeyCrypt_RSA(publicSide, padding)
+CMVRSAKeyExchanger::CMVRSAKeyExchanger(bool publicSide, int padding)
+    : CMVPublicKeyCrypt_RSA(publicSide, padding)
 {
 }
 
 bool CMVRSAKeyExchanger::Hash_SHA256(const CVLBuffer& in, CVLBuffer& digest)
 {
     static const unsigned char kNothing = 0;
-    const unsigned char* bytes =
-        in.GetLength() ? reinterpret_cast<const unsigned char*>(in.GetBufferPtr()) : &kNothing;
+    const unsigned char* bytes = in.GetLength() ? reinterpret_cast<const unsigned char*>(in.GetBufferPtr()) : &kNothing;
     unsigned char md[SHA256_DIGEST_LENGTH];
     if (!SHA256(bytes, in.GetLength(), md))
         return false;

@@ -1,6 +1,7 @@
 #include "CMVRequestGetProductUpdateInformation.h"
 
-CMVRequestGetProductUpdateInformation::CMVRequestGetProductUpdateInformation() : CVLRequestNoDetails(kRequestType)
+CMVRequestGetProductUpdateInformation::CMVRequestGetProductUpdateInformation()
+    : CVLRequestNoDetails(kRequestType)
 {
 }
 

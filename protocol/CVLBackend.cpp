@@ -14,7 +14,7 @@ CVLString Translated(const char* text)
     return CVLString(QCoreApplication::translate("CVLBackend", text));
 }
 
-} // namespace
+}  // namespace
 
 CVLBackend::CVLBackend() = default;
 
@@ -42,13 +42,33 @@ void CVLBackend::ForceSetLastError(unsigned code, const CVLString& text)
 bool CVLBackend::IsAllowedBeforeLogon(unsigned type)
 {
     switch (type) {
-    case kReqType_Connect: case kReqType_Handshake: case kReqType_Suite4: case kReqType_AdminLogon:
-    case kReqType_VerifyServerDbInited: case kReqType_Suite356: case kReqType_Suite386: case kReqType_GetTargetForSSO:
-    case kReqType_GetCGIURL: case kReqType_Suite489: case kReqType_Suite490: case kReqType_Suite498:
-    case kReqType_BeginAuthentication: case kReqType_NegotiateRSAKey: case kReqType_ExtensibleConnect:
-    case kReqType_GetNonce: case kReqType_Suite753: case kReqType_Suite828: case kReqType_Suite836:
-    case kReqType_Suite837: case kReqType_Suite2051: case kReqType_Suite2105: case kReqType_Suite2118:
-    case kReqType_Suite2119: case kReqType_Suite2226: case kReqType_Suite2257: case kReqType_Suite2284:
+    case kReqType_Connect:
+    case kReqType_Handshake:
+    case kReqType_Suite4:
+    case kReqType_AdminLogon:
+    case kReqType_VerifyServerDbInited:
+    case kReqType_Suite356:
+    case kReqType_Suite386:
+    case kReqType_GetTargetForSSO:
+    case kReqType_GetCGIURL:
+    case kReqType_Suite489:
+    case kReqType_Suite490:
+    case kReqType_Suite498:
+    case kReqType_BeginAuthentication:
+    case kReqType_NegotiateRSAKey:
+    case kReqType_ExtensibleConnect:
+    case kReqType_GetNonce:
+    case kReqType_Suite753:
+    case kReqType_Suite828:
+    case kReqType_Suite836:
+    case kReqType_Suite837:
+    case kReqType_Suite2051:
+    case kReqType_Suite2105:
+    case kReqType_Suite2118:
+    case kReqType_Suite2119:
+    case kReqType_Suite2226:
+    case kReqType_Suite2257:
+    case kReqType_Suite2284:
     case kReqType_Suite2286:
         return true;
     default:
@@ -59,16 +79,35 @@ bool CVLBackend::IsAllowedBeforeLogon(unsigned type)
 bool CVLBackend::GetBackendErrorText(unsigned code, CVLString& text)
 {
     switch (code) {
-    case backendErrorSend: text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "An error occurred sending the request to the server.")); return true;
-    case backendErrorInvalidRequest: text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "The request is invalid.")); return true;
-    case backendErrorNullRequest: text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "A null request was sent.")); return true;
-    case backendErrorReceive: text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "The request to the server returned a failure.")); return true;
-    case backendErrorNoSocket: text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "Socket does not exist.")); return true;
-    case backendErrorSocketInit: text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "Socket DLL's could not be initialized.")); return true;
-    case backendErrorCreateSocket: text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "Could not create a socket.")); return true;
-    case backendErrorConnect: text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "Could not connect to host.")); return true;
-    case backendErrorNotConnected: text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "Not currently connected to host.")); return true;
-    default: return false;
+    case backendErrorSend:
+        text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "An error occurred sending the request to the server."));
+        return true;
+    case backendErrorInvalidRequest:
+        text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "The request is invalid."));
+        return true;
+    case backendErrorNullRequest:
+        text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "A null request was sent."));
+        return true;
+    case backendErrorReceive:
+        text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "The request to the server returned a failure."));
+        return true;
+    case backendErrorNoSocket:
+        text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "Socket does not exist."));
+        return true;
+    case backendErrorSocketInit:
+        text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "Socket DLL's could not be initialized."));
+        return true;
+    case backendErrorCreateSocket:
+        text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "Could not create a socket."));
+        return true;
+    case backendErrorConnect:
+        text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "Could not connect to host."));
+        return true;
+    case backendErrorNotConnected:
+        text = Translated(QT_TRANSLATE_NOOP("CVLBackend", "Not currently connected to host."));
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -78,7 +117,9 @@ void CVLBackend::GetErrorMsg(CVLString& text)
     const bool hasDetail = !m_DetailText.IsEmpty();
     const unsigned char catalogueCode = static_cast<unsigned char>(code & 0xFF);
     switch (code) {
-    case 3: case 4: case 247:
+    case 3:
+    case 4:
+    case 247:
         if (!hasDetail)
             VLErrorMsgHelper::GetDefaultErrorMessage(catalogueCode, text);
         break;
@@ -86,7 +127,11 @@ void CVLBackend::GetErrorMsg(CVLString& text)
         VLErrorMsgHelper::GetDefaultErrorMessage(catalogueCode, text);
         m_LoggedOffNotice = true;
         break;
-    case 21: case 23: case 86: case 107: case 158:
+    case 21:
+    case 23:
+    case 86:
+    case 107:
+    case 158:
         if (hasDetail)
             text = "";
         else
@@ -118,8 +163,12 @@ void CVLBackend::ApplyResponse(CVLRequestResponse& response)
         return;
     }
     switch (response.GetRequestType()) {
-    case kReqType_Suite4: case kReqType_AdminLogon: case kReqType_Suite2051: case kReqType_Suite2118:
-    case kReqType_Suite2226: case kReqType_Suite2257:
+    case kReqType_Suite4:
+    case kReqType_AdminLogon:
+    case kReqType_Suite2051:
+    case kReqType_Suite2118:
+    case kReqType_Suite2226:
+    case kReqType_Suite2257:
         m_LoggedOn = true;
         break;
     case kReqType_Suite5:

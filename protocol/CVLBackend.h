@@ -11,17 +11,17 @@ class IVLSocketProgress;
 // Backend error codes (the server's own statuses are 1 to 255).
 enum backendErrors : unsigned
 {
-    backendErrorSend = 256,           // "An error occurred sending the request to the server."
-    backendErrorInvalidRequest = 257, // "The request is invalid."
-    backendErrorNullRequest = 258,    // "A null request was sent."
-    backendErrorReceive = 259,        // "The request to the server returned a failure."
-    backendErrorCatalogue = 260,      // worded by the catalogue
-    backendErrorNotAResponse = 261,   // worded by the catalogue
-    backendErrorNoSocket = 262,       // "Socket does not exist."
-    backendErrorSocketInit = 263,     // "Socket DLL's could not be initialized."
-    backendErrorCreateSocket = 264,   // "Could not create a socket."
-    backendErrorConnect = 265,        // "Could not connect to host."
-    backendErrorNotConnected = 266    // "Not currently connected to host."
+    backendErrorSend = 256,            // "An error occurred sending the request to the server."
+    backendErrorInvalidRequest = 257,  // "The request is invalid."
+    backendErrorNullRequest = 258,     // "A null request was sent."
+    backendErrorReceive = 259,         // "The request to the server returned a failure."
+    backendErrorCatalogue = 260,       // worded by the catalogue
+    backendErrorNotAResponse = 261,    // worded by the catalogue
+    backendErrorNoSocket = 262,        // "Socket does not exist."
+    backendErrorSocketInit = 263,      // "Socket DLL's could not be initialized."
+    backendErrorCreateSocket = 264,    // "Could not create a socket."
+    backendErrorConnect = 265,         // "Could not connect to host."
+    backendErrorNotConnected = 266     // "Not currently connected to host."
 };
 
 // One conversation with the server, seen from the client: error state (a code and the

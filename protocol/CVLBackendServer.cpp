@@ -14,7 +14,7 @@ const int kConnectionBufferBytes = 8388608;
 const time_t kKeepAliveIdleSeconds = 10;
 const unsigned kKeepAliveTimeoutSeconds = 5;
 
-} // namespace
+}  // namespace
 
 CVLBackendServer::CVLBackendServer() = default;
 
@@ -152,7 +152,7 @@ bool CVLBackendServer::ReceiveRequest(CVLRequest* request, CVLRequestResponse*& 
 bool CVLBackendServer::ReceiveRequest(CVLRequest* request, CVLRequestResponse*& response, unsigned timeoutSeconds,
                                       IVLSocketProgress* progress)
 {
-    (void)request; // the answer is not matched against the request
+    (void)request;  // the answer is not matched against the request
     response = nullptr;
     const bool wasBusy = m_Busy;
     m_Busy = true;

@@ -11,10 +11,9 @@ bool CVLCryptoLibrary::Initialize()
     //   ciphers and digests by object, and the providers register those names anyway;
     // - the clean-up at exit: the process is ending, the system takes the memory back.
     // The system configuration file is still read, so administrators keep their say.
-    static const bool ok = OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_NO_ADD_ALL_CIPHERS
-                                                   | OPENSSL_INIT_NO_ADD_ALL_DIGESTS | OPENSSL_INIT_NO_ATEXIT
-                                                   | OPENSSL_INIT_LOAD_CONFIG,
-                                               nullptr)
-        == 1;
+    static const bool ok =
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_NO_ADD_ALL_CIPHERS |
+                                OPENSSL_INIT_NO_ADD_ALL_DIGESTS | OPENSSL_INIT_NO_ATEXIT | OPENSSL_INIT_LOAD_CONFIG,
+                            nullptr) == 1;
     return ok;
 }

@@ -31,7 +31,7 @@ unsigned long long LoadLittleEndian(const char* at, unsigned width)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 CVLReqBuffer::CVLReqBuffer()
 {
@@ -49,7 +49,8 @@ CVLReqBuffer::CVLReqBuffer(unsigned initialSize, unsigned growthBlock)
     ClearBuffer();
 }
 
-CVLReqBuffer::CVLReqBuffer(unsigned requestId, unsigned short requestType, unsigned flags) : CVLReqBuffer()
+CVLReqBuffer::CVLReqBuffer(unsigned requestId, unsigned short requestType, unsigned flags)
+    : CVLReqBuffer()
 {
     SetHeaderRequestId(requestId);
     SetHeaderRequestType(requestType);
@@ -63,7 +64,9 @@ CVLReqBuffer::CVLReqBuffer(NoAllocation)
 }
 
 CVLReqBuffer::CVLReqBuffer(const CVLReqBuffer& other)
-    : CVLBuffer(other), m_Position(other.m_Position), m_UsedLength(other.m_UsedLength),
+    : CVLBuffer(other),
+      m_Position(other.m_Position),
+      m_UsedLength(other.m_UsedLength),
       m_GrowthBlock(other.m_GrowthBlock)
 {
 }
@@ -275,7 +278,8 @@ bool CVLReqBuffer::IsResponse() const
 void CVLReqBuffer::SetClientSupportsAES(bool on)
 {
     unsigned flags = GetHeaderRequestFlags();
-    SetHeaderRequestFlags(on ? (flags | CVLRequest::kFlagClientSupportsAES) : (flags & ~CVLRequest::kFlagClientSupportsAES));
+    SetHeaderRequestFlags(on ? (flags | CVLRequest::kFlagClientSupportsAES)
+                             : (flags & ~CVLRequest::kFlagClientSupportsAES));
 }
 
 bool CVLReqBuffer::DoesClientSupportAES() const
@@ -690,8 +694,9 @@ unsigned CVLReqBuffer::CountBytesWithLowBitSet(const void* bytes, unsigned count
             d += w[3] & lowBits;
         }
         // Byte lanes to 16-bit lanes (at most 4 * 2 * 255 each), then all four summed.
-        const std::uint64_t pairs = (a & evenLanes) + ((a >> 8) & evenLanes) + (b & evenLanes) + ((b >> 8) & evenLanes)
-            + (c & evenLanes) + ((c >> 8) & evenLanes) + (d & evenLanes) + ((d >> 8) & evenLanes);
+        const std::uint64_t pairs = (a & evenLanes) + ((a >> 8) & evenLanes) + (b & evenLanes) +
+                                    ((b >> 8) & evenLanes) + (c & evenLanes) + ((c >> 8) & evenLanes) +
+                                    (d & evenLanes) + ((d >> 8) & evenLanes);
         total += static_cast<unsigned>((pairs * 0x0001000100010001ull) >> 48);
     }
     for (; i + 8 <= count; i += 8) {

@@ -109,7 +109,8 @@ public:
     CVLReqBuffer& operator+=(const QString& text);
     // Element count, then each element as a text.
     CVLReqBuffer& operator+=(const CVLStringList& list);
-    template <typename Enum> CVLReqBuffer& WriteEnumAsInt(Enum value)
+    template <typename Enum>
+    CVLReqBuffer& WriteEnumAsInt(Enum value)
     {
         return *this += static_cast<int>(value);
     }
@@ -143,7 +144,8 @@ public:
     // Element count, then that many texts. A count that cannot fit in the remaining bytes
     // reads as an empty list with the position just after the count.
     void GetDetail(CVLStringList& list);
-    template <typename Enum> void GetDetailEnumAsInt(Enum& value)
+    template <typename Enum>
+    void GetDetailEnumAsInt(Enum& value)
     {
         int raw = 0;
         GetDetail(raw);

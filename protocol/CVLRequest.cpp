@@ -15,15 +15,14 @@
 
 CVLRequest::CVLRequest() = default;
 
-CVLRequest::CVLRequest(unsigned short requestType) : m_RequestType(requestType)
+CVLRequest::CVLRequest(unsigned short requestType)
+    : m_RequestType(requestType)
 {
 }
 
 CVLRequest::~CVLRequest() = default;
 
-void CVLRequest::GetErrorText(CVLString&) const
-{
-}
+void CVLRequest::GetErrorText(CVLString&) const {}
 
 const CVLString* CVLRequest::GetErrorTextPtr() const
 {
@@ -134,31 +133,75 @@ unsigned CVLRequest::GenerateRequestId()
 unsigned short CVLRequest::GetCurrentProtocolVersionForClientType(unsigned short clientType)
 {
     switch (clientType) {
-    case 1: return CVLREQUEST_PROTOCOL_VERSION_clientPC;
-    case 2: return CVLREQUEST_PROTOCOL_VERSION_clientMac;
-    case 3: case 48: case 57: case 62: return CVLREQUEST_PROTOCOL_VERSION_clientCGI;
-    case 4: return CVLREQUEST_PROTOCOL_VERSION_clientAdminTool;
-    case 10: return CVLREQUEST_PROTOCOL_VERSION_clientVLServer;
-    case 11: return CVLREQUEST_PROTOCOL_VERSION_clientCGIAdminTool;
-    case 12: case 49: case 51: case 52: case 53: case 55: case 63: return CVLREQUEST_PROTOCOL_VERSION_clientAddIn;
-    case 13: case 61: return CVLREQUEST_PROTOCOL_VERSION_clientSCMGUI;
-    case 14: return CVLREQUEST_PROTOCOL_VERSION_clientSCMCLI;
-    case 15: case 37: case 38: case 39: case 40: case 41: case 42: case 43: case 44: case 45: case 46:
+    case 1:
+        return CVLREQUEST_PROTOCOL_VERSION_clientPC;
+    case 2:
+        return CVLREQUEST_PROTOCOL_VERSION_clientMac;
+    case 3:
+    case 48:
+    case 57:
+    case 62:
+        return CVLREQUEST_PROTOCOL_VERSION_clientCGI;
+    case 4:
+        return CVLREQUEST_PROTOCOL_VERSION_clientAdminTool;
+    case 10:
+        return CVLREQUEST_PROTOCOL_VERSION_clientVLServer;
+    case 11:
+        return CVLREQUEST_PROTOCOL_VERSION_clientCGIAdminTool;
+    case 12:
+    case 49:
+    case 51:
+    case 52:
+    case 53:
+    case 55:
+    case 63:
+        return CVLREQUEST_PROTOCOL_VERSION_clientAddIn;
+    case 13:
+    case 61:
+        return CVLREQUEST_PROTOCOL_VERSION_clientSCMGUI;
+    case 14:
+        return CVLREQUEST_PROTOCOL_VERSION_clientSCMCLI;
+    case 15:
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
         return CVLREQUEST_PROTOCOL_VERSION_clientSCMSCCI;
-    case 16: return CVLREQUEST_PROTOCOL_VERSION_clientSCMServer;
-    case 17: return CVLREQUEST_PROTOCOL_VERSION_clientSOAP;
-    case 18: return CVLREQUEST_PROTOCOL_VERSION_clientAPI;
-    case 25: return CVLREQUEST_PROTOCOL_VERSION_clientSCMWebDAVCGI;
-    case 26: return CVLREQUEST_PROTOCOL_VERSION_clientSCMOFFICEADDINS;
-    case 33: return CVLREQUEST_PROTOCOL_VERSION_clientSCMProxyServer;
-    case 34: return CVLREQUEST_PROTOCOL_VERSION_clientCGIPubData;
-    case 35: return CVLREQUEST_PROTOCOL_VERSION_clientURLRedirector;
-    case 36: return CVLREQUEST_PROTOCOL_VERSION_clientSCMAPI;
-    case 54: return CVLREQUEST_PROTOCOL_VERSION_clientSCMCmis;
-    case 64: return CVLREQUEST_PROTOCOL_VERSION_clientExtProCGI;
-    case 65: return CVLREQUEST_PROTOCOL_VERSION_clientSCMWebAPI;
-    case 66: case 67: return CVLREQUEST_PROTOCOL_VERSION_clientRESTAPI;
-    default: return 0;
+    case 16:
+        return CVLREQUEST_PROTOCOL_VERSION_clientSCMServer;
+    case 17:
+        return CVLREQUEST_PROTOCOL_VERSION_clientSOAP;
+    case 18:
+        return CVLREQUEST_PROTOCOL_VERSION_clientAPI;
+    case 25:
+        return CVLREQUEST_PROTOCOL_VERSION_clientSCMWebDAVCGI;
+    case 26:
+        return CVLREQUEST_PROTOCOL_VERSION_clientSCMOFFICEADDINS;
+    case 33:
+        return CVLREQUEST_PROTOCOL_VERSION_clientSCMProxyServer;
+    case 34:
+        return CVLREQUEST_PROTOCOL_VERSION_clientCGIPubData;
+    case 35:
+        return CVLREQUEST_PROTOCOL_VERSION_clientURLRedirector;
+    case 36:
+        return CVLREQUEST_PROTOCOL_VERSION_clientSCMAPI;
+    case 54:
+        return CVLREQUEST_PROTOCOL_VERSION_clientSCMCmis;
+    case 64:
+        return CVLREQUEST_PROTOCOL_VERSION_clientExtProCGI;
+    case 65:
+        return CVLREQUEST_PROTOCOL_VERSION_clientSCMWebAPI;
+    case 66:
+    case 67:
+        return CVLREQUEST_PROTOCOL_VERSION_clientRESTAPI;
+    default:
+        return 0;
     }
 }
 

@@ -38,7 +38,8 @@ class CVLRequest
 {
 public:
     // The flag word (the same 32 bits travel in the buffer header).
-    enum requestFlags : unsigned {
+    enum requestFlags : unsigned
+    {
         kFlagResponse = 0x1,
         kFlagValidated = 0x2,
         kFlagStatusResponse = 0x4,

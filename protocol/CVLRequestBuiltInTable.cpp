@@ -43,47 +43,86 @@ CVLRequest* CVLRequestBuiltInTable::CreateBuiltInObject(unsigned short requestTy
     // A type whose response column is empty falls through to the generic response.
     if (isResponse) {
         switch (requestType) {
-        case kReqType_Connect: return new CVLRequestConnectResp();
-        case kReqType_Handshake: return new CVLRequestHandshakeResp();
-        case kReqType_MailList: return new CVLRequestMailListResp();
-        case kReqType_MailProcess: return new CVLRequestResponse(requestType);
-        case kReqType_GetAboutText: return new CVLRequestGetAboutTextResp();
-        case kReqType_ReportResultFile: return new CVLRequestReportResultFileResp();
-        case kReqType_GetProductUpdateInformation: return new CMVRequestGetProductUpdateInformationResponse();
-        case kReqType_GetTargetForSSO: return new CVLRequestGetTargetForSSOResp();
-        case kReqType_GetPublishedData: return new CVLRequestGetPublishedDataResp();
-        case kReqType_GetCGIURL: return new CVLRequestGetCGIURLResp();
-        case kReqType_StartExternalReport: return new CVLRequestResponse(requestType);
-        case kReqType_FetchExternalReportFileName: return new CVLRequestFetchExternalReportFileNameResp();
-        case kReqType_ExecClientPluginCmd: return new CVLRequestExecClientPluginCmdResp();
-        case kReqType_TestEmailConnection: return new CVLRequestTestEmailConnectionResp();
-        case kReqType_BeginAuthentication: return new CVLRequestBeginAuthenticationResp();
-        case kReqType_NegotiateRSAKey: return new CVLRequestNegotiateRSAKeyResp();
-        case kReqType_ExtensibleConnect: return new CVLRequestExtensibleConnectResp();
-        default: return nullptr;
+        case kReqType_Connect:
+            return new CVLRequestConnectResp();
+        case kReqType_Handshake:
+            return new CVLRequestHandshakeResp();
+        case kReqType_MailList:
+            return new CVLRequestMailListResp();
+        case kReqType_MailProcess:
+            return new CVLRequestResponse(requestType);
+        case kReqType_GetAboutText:
+            return new CVLRequestGetAboutTextResp();
+        case kReqType_ReportResultFile:
+            return new CVLRequestReportResultFileResp();
+        case kReqType_GetProductUpdateInformation:
+            return new CMVRequestGetProductUpdateInformationResponse();
+        case kReqType_GetTargetForSSO:
+            return new CVLRequestGetTargetForSSOResp();
+        case kReqType_GetPublishedData:
+            return new CVLRequestGetPublishedDataResp();
+        case kReqType_GetCGIURL:
+            return new CVLRequestGetCGIURLResp();
+        case kReqType_StartExternalReport:
+            return new CVLRequestResponse(requestType);
+        case kReqType_FetchExternalReportFileName:
+            return new CVLRequestFetchExternalReportFileNameResp();
+        case kReqType_ExecClientPluginCmd:
+            return new CVLRequestExecClientPluginCmdResp();
+        case kReqType_TestEmailConnection:
+            return new CVLRequestTestEmailConnectionResp();
+        case kReqType_BeginAuthentication:
+            return new CVLRequestBeginAuthenticationResp();
+        case kReqType_NegotiateRSAKey:
+            return new CVLRequestNegotiateRSAKeyResp();
+        case kReqType_ExtensibleConnect:
+            return new CVLRequestExtensibleConnectResp();
+        default:
+            return nullptr;
         }
     }
     switch (requestType) {
-    case kReqType_Connect: return new CVLRequestConnect();
-    case kReqType_Disconnect: return new CVLRequestDisconnect();
-    case kReqType_Handshake: return new CVLRequestHandshake();
-    case kReqType_MailList: return new CVLRequestMailList();
-    case kReqType_MailProcess: return new CVLRequestMailProcess();
-    case kReqType_GetAboutText: return new CVLRequestGetAboutText();
-    case kReqType_ReportResultFile: return new CVLRequestReportResultFile();
-    case kReqType_VerifyServerDbInited: return new CVLRequestVerifyServerDbInited();
-    case kReqType_GetProductUpdateInformation: return new CMVRequestGetProductUpdateInformation();
-    case kReqType_GetTargetForSSO: return new CVLRequestGetTargetForSSO();
-    case kReqType_GetPublishedData: return new CVLRequestGetPublishedData();
-    case kReqType_GetCGIURL: return new CVLRequestGetCGIURL();
-    case kReqType_StartExternalReport: return new CVLRequestStartExternalReport();
-    case kReqType_FetchExternalReportFileName: return new CVLRequestFetchExternalReportFileName();
-    case kReqType_ExecClientPluginCmd: return new CVLRequestExecClientPluginCmd();
-    case kReqType_TestEmailConnection: return new CVLRequestTestEmailConnection();
-    case kReqType_BeginAuthentication: return new CVLRequestBeginAuthentication();
-    case kReqType_NegotiateRSAKey: return new CVLRequestNegotiateRSAKey();
-    case kReqType_ExtensibleConnect: return new CVLRequestExtensibleConnect();
-    case kReqType_CancelCurrentTransaction: return new CVLRequestCancelCurrentTransaction();
-    default: return nullptr;
+    case kReqType_Connect:
+        return new CVLRequestConnect();
+    case kReqType_Disconnect:
+        return new CVLRequestDisconnect();
+    case kReqType_Handshake:
+        return new CVLRequestHandshake();
+    case kReqType_MailList:
+        return new CVLRequestMailList();
+    case kReqType_MailProcess:
+        return new CVLRequestMailProcess();
+    case kReqType_GetAboutText:
+        return new CVLRequestGetAboutText();
+    case kReqType_ReportResultFile:
+        return new CVLRequestReportResultFile();
+    case kReqType_VerifyServerDbInited:
+        return new CVLRequestVerifyServerDbInited();
+    case kReqType_GetProductUpdateInformation:
+        return new CMVRequestGetProductUpdateInformation();
+    case kReqType_GetTargetForSSO:
+        return new CVLRequestGetTargetForSSO();
+    case kReqType_GetPublishedData:
+        return new CVLRequestGetPublishedData();
+    case kReqType_GetCGIURL:
+        return new CVLRequestGetCGIURL();
+    case kReqType_StartExternalReport:
+        return new CVLRequestStartExternalReport();
+    case kReqType_FetchExternalReportFileName:
+        return new CVLRequestFetchExternalReportFileName();
+    case kReqType_ExecClientPluginCmd:
+        return new CVLRequestExecClientPluginCmd();
+    case kReqType_TestEmailConnection:
+        return new CVLRequestTestEmailConnection();
+    case kReqType_BeginAuthentication:
+        return new CVLRequestBeginAuthentication();
+    case kReqType_NegotiateRSAKey:
+        return new CVLRequestNegotiateRSAKey();
+    case kReqType_ExtensibleConnect:
+        return new CVLRequestExtensibleConnect();
+    case kReqType_CancelCurrentTransaction:
+        return new CVLRequestCancelCurrentTransaction();
+    default:
+        return nullptr;
     }
 }

@@ -2,7 +2,8 @@
 
 #include "CVLReqBuffer.h"
 
-CVLRequestBundledRequest::CVLRequestBundledRequest(unsigned short requestType) : CVLRequest(requestType)
+CVLRequestBundledRequest::CVLRequestBundledRequest(unsigned short requestType)
+    : CVLRequest(requestType)
 {
     m_Flags |= kFlagRequestGroup;
 }

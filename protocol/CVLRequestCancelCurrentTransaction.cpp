@@ -1,6 +1,7 @@
 #include "CVLRequestCancelCurrentTransaction.h"
 
-CVLRequestCancelCurrentTransaction::CVLRequestCancelCurrentTransaction() : CVLRequestNoDetails(kRequestType)
+CVLRequestCancelCurrentTransaction::CVLRequestCancelCurrentTransaction()
+    : CVLRequestNoDetails(kRequestType)
 {
 }
 

@@ -2,7 +2,8 @@
 
 #include "CVLReqBuffer.h"
 
-CVLRequestConnect::CVLRequestConnect() : CVLRequestConnect_Base(kRequestType)
+CVLRequestConnect::CVLRequestConnect()
+    : CVLRequestConnect_Base(kRequestType)
 {
 }
 

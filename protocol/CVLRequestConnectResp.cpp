@@ -2,7 +2,8 @@
 
 #include "CVLReqBuffer.h"
 
-CVLRequestConnectResp::CVLRequestConnectResp() : CVLRequestConnectResp_Base(kRequestType)
+CVLRequestConnectResp::CVLRequestConnectResp()
+    : CVLRequestConnectResp_Base(kRequestType)
 {
 }
 

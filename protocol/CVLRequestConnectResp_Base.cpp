@@ -2,7 +2,8 @@
 
 #include "CVLReqBuffer.h"
 
-CVLRequestConnectResp_Base::CVLRequestConnectResp_Base(unsigned short requestType) : CVLRequestResponse(requestType)
+CVLRequestConnectResp_Base::CVLRequestConnectResp_Base(unsigned short requestType)
+    : CVLRequestResponse(requestType)
 {
 }
 

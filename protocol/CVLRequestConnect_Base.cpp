@@ -2,7 +2,8 @@
 
 #include "CVLReqBuffer.h"
 
-CVLRequestConnect_Base::CVLRequestConnect_Base(unsigned short requestType) : CVLRequest(requestType)
+CVLRequestConnect_Base::CVLRequestConnect_Base(unsigned short requestType)
+    : CVLRequest(requestType)
 {
 }
 

@@ -2,7 +2,8 @@
 
 #include "CVLReqBuffer.h"
 
-CVLRequestExtensibleConnect::CVLRequestExtensibleConnect() : CVLRequestConnect_Base(kRequestType)
+CVLRequestExtensibleConnect::CVLRequestExtensibleConnect()
+    : CVLRequestConnect_Base(kRequestType)
 {
 }
 

@@ -2,7 +2,8 @@
 
 #include "CVLReqBuffer.h"
 
-CVLRequestExtensibleConnectResp::CVLRequestExtensibleConnectResp() : CVLRequestConnectResp_Base(kRequestType)
+CVLRequestExtensibleConnectResp::CVLRequestExtensibleConnectResp()
+    : CVLRequestConnectResp_Base(kRequestType)
 {
 }
 

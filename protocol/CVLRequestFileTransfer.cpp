@@ -2,7 +2,8 @@
 
 #include "CVLReqBuffer.h"
 
-CVLRequestFileTransfer::CVLRequestFileTransfer(unsigned short requestType) : CVLRequest(requestType)
+CVLRequestFileTransfer::CVLRequestFileTransfer(unsigned short requestType)
+    : CVLRequest(requestType)
 {
     m_Flags |= kFlagFileTransfer;
 }

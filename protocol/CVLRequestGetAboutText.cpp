@@ -1,6 +1,7 @@
 #include "CVLRequestGetAboutText.h"
 
-CVLRequestGetAboutText::CVLRequestGetAboutText() : CVLRequestNoDetails(kRequestType)
+CVLRequestGetAboutText::CVLRequestGetAboutText()
+    : CVLRequestNoDetails(kRequestType)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "CVLRequestGetAboutTextResp.h"
 
-CVLRequestGetAboutTextResp::CVLRequestGetAboutTextResp() : CVLRequestResponse(kRequestType)
+CVLRequestGetAboutTextResp::CVLRequestGetAboutTextResp()
+    : CVLRequestResponse(kRequestType)
 {
 }
 

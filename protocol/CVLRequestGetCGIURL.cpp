@@ -2,7 +2,8 @@
 
 #include "CVLReqBuffer.h"
 
-CVLRequestGetCGIURL::CVLRequestGetCGIURL() : CVLRequestPubDataGeneric(kRequestType)
+CVLRequestGetCGIURL::CVLRequestGetCGIURL()
+    : CVLRequestPubDataGeneric(kRequestType)
 {
 }
 

@@ -2,7 +2,8 @@
 
 #include "CVLReqBuffer.h"
 
-CVLRequestGetCGIURLResp::CVLRequestGetCGIURLResp() : CVLRequestResponse(kRequestType)
+CVLRequestGetCGIURLResp::CVLRequestGetCGIURLResp()
+    : CVLRequestResponse(kRequestType)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "CVLRequestGetPublishedData.h"
 
-CVLRequestGetPublishedData::CVLRequestGetPublishedData() : CVLRequestPubDataGeneric(kRequestType)
+CVLRequestGetPublishedData::CVLRequestGetPublishedData()
+    : CVLRequestPubDataGeneric(kRequestType)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "CVLRequestHandshake.h"
 
-CVLRequestHandshake::CVLRequestHandshake() : CVLRequestNoDetails(kRequestType)
+CVLRequestHandshake::CVLRequestHandshake()
+    : CVLRequestNoDetails(kRequestType)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "CVLRequestHandshakeResp.h"
 
-CVLRequestHandshakeResp::CVLRequestHandshakeResp() : CVLRequestResponse(kRequestType)
+CVLRequestHandshakeResp::CVLRequestHandshakeResp()
+    : CVLRequestResponse(kRequestType)
 {
 }
 

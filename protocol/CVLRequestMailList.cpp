@@ -1,6 +1,7 @@
 #include "CVLRequestMailList.h"
 
-CVLRequestMailList::CVLRequestMailList() : CVLRequestNoDetails(kRequestType)
+CVLRequestMailList::CVLRequestMailList()
+    : CVLRequestNoDetails(kRequestType)
 {
 }
 

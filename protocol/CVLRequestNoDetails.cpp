@@ -1,14 +1,13 @@
 #include "CVLRequestNoDetails.h"
 
-CVLRequestNoDetails::CVLRequestNoDetails(unsigned short requestType) : CVLRequest(requestType)
+CVLRequestNoDetails::CVLRequestNoDetails(unsigned short requestType)
+    : CVLRequest(requestType)
 {
 }
 
 CVLRequestNoDetails::~CVLRequestNoDetails() = default;
 
-void CVLRequestNoDetails::ClearRequestDetails()
-{
-}
+void CVLRequestNoDetails::ClearRequestDetails() {}
 
 bool CVLRequestNoDetails::ValidateRequestDetails() const
 {

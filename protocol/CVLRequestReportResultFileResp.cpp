@@ -1,6 +1,7 @@
 #include "CVLRequestReportResultFileResp.h"
 
-CVLRequestReportResultFileResp::CVLRequestReportResultFileResp() : CVLRequestFileTransferResponse(kRequestType)
+CVLRequestReportResultFileResp::CVLRequestReportResultFileResp()
+    : CVLRequestFileTransferResponse(kRequestType)
 {
 }
 

@@ -7,12 +7,14 @@ CVLRequestResponse::CVLRequestResponse()
     m_Flags = kDefaultResponseFlags;
 }
 
-CVLRequestResponse::CVLRequestResponse(unsigned short requestType) : CVLRequest(requestType)
+CVLRequestResponse::CVLRequestResponse(unsigned short requestType)
+    : CVLRequest(requestType)
 {
     m_Flags = kDefaultResponseFlags;
 }
 
-CVLRequestResponse::CVLRequestResponse(const CVLRequest& request) : CVLRequest(request.GetRequestType())
+CVLRequestResponse::CVLRequestResponse(const CVLRequest& request)
+    : CVLRequest(request.GetRequestType())
 {
     m_RequestId = request.GetRequestId();
     m_Flags = kFlagResponse | (request.GetFlags() & (kFlagClientSupportsAES | kFlagUTF8));

@@ -7,12 +7,14 @@ CVLRequestStatusResponse::CVLRequestStatusResponse()
     m_Flags |= kFlagStatusResponse;
 }
 
-CVLRequestStatusResponse::CVLRequestStatusResponse(unsigned short requestType) : CVLRequestResponse(requestType)
+CVLRequestStatusResponse::CVLRequestStatusResponse(unsigned short requestType)
+    : CVLRequestResponse(requestType)
 {
     m_Flags |= kFlagStatusResponse;
 }
 
-CVLRequestStatusResponse::CVLRequestStatusResponse(const CVLRequest& request) : CVLRequestResponse(request)
+CVLRequestStatusResponse::CVLRequestStatusResponse(const CVLRequest& request)
+    : CVLRequestResponse(request)
 {
     m_Flags |= kFlagStatusResponse;
 }

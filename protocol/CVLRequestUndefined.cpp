@@ -2,15 +2,14 @@
 
 #include "VLRequestTypes.h"
 
-CVLRequestUndefined::CVLRequestUndefined() : CVLRequest(kReqType_Undefined)
+CVLRequestUndefined::CVLRequestUndefined()
+    : CVLRequest(kReqType_Undefined)
 {
 }
 
 CVLRequestUndefined::~CVLRequestUndefined() = default;
 
-void CVLRequestUndefined::ClearRequestDetails()
-{
-}
+void CVLRequestUndefined::ClearRequestDetails() {}
 
 bool CVLRequestUndefined::ValidateRequestDetails() const
 {

@@ -4,11 +4,13 @@
 
 CVLServerRequestResponse::CVLServerRequestResponse() = default;
 
-CVLServerRequestResponse::CVLServerRequestResponse(unsigned short requestType) : CVLRequestResponse(requestType)
+CVLServerRequestResponse::CVLServerRequestResponse(unsigned short requestType)
+    : CVLRequestResponse(requestType)
 {
 }
 
-CVLServerRequestResponse::CVLServerRequestResponse(const CVLRequest& request) : CVLRequestResponse(request)
+CVLServerRequestResponse::CVLServerRequestResponse(const CVLRequest& request)
+    : CVLRequestResponse(request)
 {
 }
 

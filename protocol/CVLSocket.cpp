@@ -16,7 +16,7 @@
 #include <vector>
 
 #ifndef MSG_NOSIGNAL
-#define MSG_NOSIGNAL 0 // macOS: SO_NOSIGPIPE on the socket does the same
+#define MSG_NOSIGNAL 0  // macOS: SO_NOSIGPIPE on the socket does the same
 #endif
 
 namespace {
@@ -38,7 +38,7 @@ void SetCommonOptions(int fd)
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
 }
 
-} // namespace
+}  // namespace
 
 CVLSocket::CVLSocket() = default;
 
@@ -262,7 +262,7 @@ std::vector<const addrinfo*> RacingOrder(const addrinfo* res)
 struct ConnectAttempt
 {
     int fd;
-    size_t index; // in the racing order
+    size_t index;  // in the racing order
     Clock::time_point deadline;
 };
 
@@ -274,7 +274,7 @@ struct ConnectFailure
     CVLString text;
 };
 
-} // namespace
+}  // namespace
 
 int CVLSocket::StartConnecting(const void* address, unsigned addressLength, int family, bool& connected)
 {
@@ -371,7 +371,7 @@ bool CVLSocket::ConnectToServer(const CVLString& host, unsigned port)
                 } else {
                     noteFailure(next, socketErrorOS, "Connect(): ");
                 }
-                nextStart = Clock::now(); // a failure at once moves on at once
+                nextStart = Clock::now();  // a failure at once moves on at once
             } else if (connected) {
                 winner = fd;
             } else {
@@ -382,7 +382,7 @@ bool CVLSocket::ConnectToServer(const CVLString& host, unsigned port)
             continue;
         }
         if (running.empty())
-            break; // every address failed
+            break;  // every address failed
 
         auto waitUntil = running.front().deadline;
         for (const ConnectAttempt& a : running)
@@ -518,7 +518,7 @@ int CVLSocket::ReceiveMs(void* data, unsigned count, int flags, unsigned timeout
             continue;
         }
         if (n == 0)
-            break; // orderly close by the peer
+            break;  // orderly close by the peer
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -559,7 +559,7 @@ int CVLSocket::PeekAvailable(void* data, unsigned count)
         n = ::recv(m_Socket, data, count, MSG_PEEK | MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
     if (n == 0)
-        return -1; // closed
+        return -1;  // closed
     if (n < 0)
         return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
     return static_cast<int>(n);
@@ -655,7 +655,7 @@ bool NameOf(int fd, bool peer, bool numeric, CVLString& text)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool CVLSocket::GetPeerSocketIPStr(CVLString& text)
 {

@@ -59,7 +59,7 @@ unsigned AnnouncedSubFrames(const CVLRequest& request)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 void InitWrapperHeadStruct(CVLSocketWrapperHeadStruct_tag& head)
 {
@@ -143,17 +143,39 @@ void CVLSocketInd::GetSocketErrorText(CVLString& text)
 void CVLSocketInd::GetSocketErrorTextForCode(socketErrors code, CVLString& text)
 {
     switch (code) {
-    case socketErrorOS: GetSocketErrorText(text); break;
-    case socketErrorChecksum: text = "Checksum Error."; break;
-    case socketErrorTailChecksum: text = "Tail/Checksum Error."; break;
-    case socketErrorClosed: text = "Socket closed."; break;
-    case socketErrorTimeout: text = "Timeout."; break;
-    case socketErrorFileTransfer: text = "File Transfer Error."; break;
-    case socketErrorBufferFormat: text = "Unrecognized Buffer Format."; break;
-    case socketErrorCompression: text = "Compression/Decompression Error."; break;
-    case socketErrorSequence: text = "Sequence error. Missing connect request."; break;
-    case socketErrorTransferAborted: text = "File Transfer Aborted."; break;
-    default: text = "Unknown CVLSocket Error."; break;
+    case socketErrorOS:
+        GetSocketErrorText(text);
+        break;
+    case socketErrorChecksum:
+        text = "Checksum Error.";
+        break;
+    case socketErrorTailChecksum:
+        text = "Tail/Checksum Error.";
+        break;
+    case socketErrorClosed:
+        text = "Socket closed.";
+        break;
+    case socketErrorTimeout:
+        text = "Timeout.";
+        break;
+    case socketErrorFileTransfer:
+        text = "File Transfer Error.";
+        break;
+    case socketErrorBufferFormat:
+        text = "Unrecognized Buffer Format.";
+        break;
+    case socketErrorCompression:
+        text = "Compression/Decompression Error.";
+        break;
+    case socketErrorSequence:
+        text = "Sequence error. Missing connect request.";
+        break;
+    case socketErrorTransferAborted:
+        text = "File Transfer Aborted.";
+        break;
+    default:
+        text = "Unknown CVLSocket Error.";
+        break;
     }
 }
 
@@ -245,8 +267,13 @@ socketActions CVLSocketInd::GetLastActivity(time_t* when) const
 bool CVLSocketInd::IsVersionlessRequestType(unsigned type)
 {
     switch (type) {
-    case kReqType_Undefined: case kReqType_Connect: case kReqType_Disconnect: case kReqType_GetTargetForSSO:
-    case kReqType_Suite489: case kReqType_Suite490: case kReqType_ExtensibleConnect:
+    case kReqType_Undefined:
+    case kReqType_Connect:
+    case kReqType_Disconnect:
+    case kReqType_GetTargetForSSO:
+    case kReqType_Suite489:
+    case kReqType_Suite490:
+    case kReqType_ExtensibleConnect:
         return true;
     default:
         return false;
@@ -291,7 +318,7 @@ bool DecompressPayload(CVLSocketInd& socket, CVLBuffer& body)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Keys
@@ -372,7 +399,7 @@ bool CVLSocketInd::GetCanonicalIPAddress(CVLString& address)
 
 bool CVLSocketInd::SendRequest(CVLRequest& request, IVLSocketProgress* progress)
 {
-    (void)progress; // only file transfers report progress, and none is sent on this path
+    (void)progress;  // only file transfers report progress, and none is sent on this path
     m_Flags &= ~kFlagError;
     if (AnnouncedSubFrames(request) > 0) {
         // The socket has no way to send the sub-frames; a group frame without them would
@@ -570,7 +597,8 @@ bool CVLSocketInd::ReceiveRequestHeader(CVLSocketWrapperHeadStruct_tag& head, un
 {
     if (timeoutSeconds == 0)
         timeoutSeconds = CheckPendingReadData() > 0 ? 4 : 0;
-    const unsigned headMs = (timeoutSeconds == 0 && !m_ReceiveTimeoutOverrideMs) ? 0 : ReceiveDeadlineMs(timeoutSeconds);
+    const unsigned headMs =
+        (timeoutSeconds == 0 && !m_ReceiveTimeoutOverrideMs) ? 0 : ReceiveDeadlineMs(timeoutSeconds);
     const unsigned peekMs = m_ReceiveTimeoutOverrideMs && m_ReceiveTimeoutOverrideMs < m_ResyncTimeoutMs
                                 ? m_ReceiveTimeoutOverrideMs
                                 : m_ResyncTimeoutMs;
@@ -628,7 +656,7 @@ bool CVLSocketInd::ReceiveRequestHeader(CVLSocketWrapperHeadStruct_tag& head, un
                 if (avail == 0)
                     WaitReadable(static_cast<unsigned>(left > 0 ? left : 1));
                 else
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1)); // one byte waits for its partner
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // one byte waits for its partner
                 continue;
             }
             int match = -1;
@@ -758,7 +786,7 @@ void CVLSocketInd::HandleConnectResponseKeyExchange(CVLRequest*& request)
     m_pCrypt->DecryptBuffer(block, block.GetLength(), false);
     CVLReqBuffer innerBuffer;
     if (innerBuffer.LoadBufferFromBuffer(block) == 0)
-        return; // not a request buffer: wrong key or damaged block
+        return;  // not a request buffer: wrong key or damaged block
     CVLRequest* inner = CVLRequest::ConstructRequestFromBuffer(innerBuffer);
     if (!inner)
         return;
@@ -820,8 +848,8 @@ bool CVLSocketInd::ReceiveRequest(CVLRequestResponse*& response, unsigned timeou
     return false;
 }
 
-bool CVLSocketInd::ReceiveRequest(std::unique_ptr<CVLRequestResponse>& response, unsigned timeoutSeconds,
-                                  bool resync, IVLSocketProgress* progress)
+bool CVLSocketInd::ReceiveRequest(std::unique_ptr<CVLRequestResponse>& response, unsigned timeoutSeconds, bool resync,
+                                  IVLSocketProgress* progress)
 {
     CVLRequestResponse* raw = nullptr;
     bool ok = ReceiveRequest(raw, timeoutSeconds, resync, progress);

@@ -20,17 +20,17 @@ class CMVDecompressor;
 enum socketErrors : unsigned
 {
     socketErrorNone = 0,
-    socketErrorOS = 1,              // strerror of the current errno
-    socketErrorChecksum = 2,        // "Checksum Error."
-    socketErrorTailChecksum = 3,    // "Tail/Checksum Error."
-    socketErrorClosed = 4,          // "Socket closed."
-    socketErrorTimeout = 5,         // "Timeout."
-    socketErrorFileTransfer = 6,    // "File Transfer Error."
-    socketErrorBufferFormat = 7,    // "Unrecognized Buffer Format."
-    socketErrorCompression = 8,     // "Compression/Decompression Error."
-    socketErrorSequence = 9,        // "Sequence error. Missing connect request."
-    socketErrorTransferAborted = 10, // "File Transfer Aborted."
-    socketErrorUnknown = 11         // "Unknown CVLSocket Error."
+    socketErrorOS = 1,                // strerror of the current errno
+    socketErrorChecksum = 2,          // "Checksum Error."
+    socketErrorTailChecksum = 3,      // "Tail/Checksum Error."
+    socketErrorClosed = 4,            // "Socket closed."
+    socketErrorTimeout = 5,           // "Timeout."
+    socketErrorFileTransfer = 6,      // "File Transfer Error."
+    socketErrorBufferFormat = 7,      // "Unrecognized Buffer Format."
+    socketErrorCompression = 8,       // "Compression/Decompression Error."
+    socketErrorSequence = 9,          // "Sequence error. Missing connect request."
+    socketErrorTransferAborted = 10,  // "File Transfer Aborted."
+    socketErrorUnknown = 11           // "Unknown CVLSocket Error."
 };
 
 enum socketActions : unsigned
@@ -44,17 +44,17 @@ enum socketActions : unsigned
 // Frame head and tail as they travel (little-endian on the wire, see EncodeHead/DecodeHead).
 struct CVLSocketWrapperHeadStruct_tag
 {
-    uint32_t magic1;   // "TEST"
-    uint32_t length;   // body bytes that follow the head
-    uint32_t checksum; // GetChecksum of the plain request buffer
-    uint32_t magic2;   // "KRAV"
+    uint32_t magic1;    // "TEST"
+    uint32_t length;    // body bytes that follow the head
+    uint32_t checksum;  // GetChecksum of the plain request buffer
+    uint32_t magic2;    // "KRAV"
 };
 
 struct CVLSocketWrapperTailStruct_tag
 {
-    uint32_t magic1;   // "test"
-    uint32_t checksum; // the head's checksum again
-    uint32_t magic2;   // "krav"
+    uint32_t magic1;    // "test"
+    uint32_t checksum;  // the head's checksum again
+    uint32_t magic2;    // "krav"
 };
 
 void InitWrapperHeadStruct(CVLSocketWrapperHeadStruct_tag& head);
@@ -137,8 +137,8 @@ public:
     virtual bool ReceiveRequest(CVLRequestResponse*& response, unsigned timeoutSeconds, bool resync,
                                 IVLSocketProgress* progress);
     // Stores whatever the first form returned, deleting what the pointer held before.
-    virtual bool ReceiveRequest(std::unique_ptr<CVLRequestResponse>& response, unsigned timeoutSeconds,
-                                bool resync, IVLSocketProgress* progress);
+    virtual bool ReceiveRequest(std::unique_ptr<CVLRequestResponse>& response, unsigned timeoutSeconds, bool resync,
+                                IVLSocketProgress* progress);
 
     // Sends count bytes; returns the count sent (short on timeout, recorded) or -1.
     virtual int Send(const void* data, unsigned count, int flags) = 0;
@@ -263,8 +263,8 @@ protected:
     socketActions m_LastActivity;
     time_t m_LastActivityTime;
     std::unique_ptr<CMVCrypt_Base> m_pCrypt;
-    CMVCompressor* m_pCompressor = nullptr;     // owned, made on first use
-    CMVDecompressor* m_pDecompressor = nullptr; // owned, made on first use
+    CMVCompressor* m_pCompressor = nullptr;      // owned, made on first use
+    CMVDecompressor* m_pDecompressor = nullptr;  // owned, made on first use
     unsigned m_FileTransferCount;
     CVLString m_FileTransferText;
 

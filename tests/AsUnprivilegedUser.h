@@ -45,7 +45,8 @@ inline void RunWherePermissionsApply(const std::string& tree, const std::functio
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedID) != 0 || ::setuid(kUnprivilegedID) != 0)) {
+        if (root &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedID) != 0 || ::setuid(kUnprivilegedID) != 0)) {
             std::fprintf(stderr, "could not become user %u\n", static_cast<unsigned>(kUnprivilegedID));
             ::_exit(2);
         }

@@ -14,8 +14,7 @@
 inline void ExpectPlainLabels(QWidget* window, const QString& markup)
 {
     bool literal = false;
-    for (QLabel* label : window->findChildren<QLabel*>())
-    {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
         const std::string text = label->text().toStdString();
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << text;
         EXPECT_FALSE(label->openExternalLinks()) << text;

@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QCursor>
 
-CMVChangeCursor::CMVChangeCursor() : m_nPushed(0) {}
+CMVChangeCursor::CMVChangeCursor()
+    : m_nPushed(0)
+{
+}
 
-CMVChangeCursor::CMVChangeCursor(Qt::CursorShape shape) : m_nPushed(0)
+CMVChangeCursor::CMVChangeCursor(Qt::CursorShape shape)
+    : m_nPushed(0)
 {
     SetOverrideCursor(shape);
 }

@@ -12,8 +12,7 @@
 #include <cstdio>
 #include <deque>
 
-namespace
-{
+namespace {
 std::deque<CMVQtModalHook::Action>& Actions()
 {
     static std::deque<CMVQtModalHook::Action> s_Actions;
@@ -27,15 +26,13 @@ int g_nUnexpected = 0;
 // default (or first) button, a dialog that refuses to close is closed as rejected.
 void Dismiss(QDialog* modal)
 {
-    if (QMessageBox* box = qobject_cast<QMessageBox*>(modal))
-    {
+    if (QMessageBox* box = qobject_cast<QMessageBox*>(modal)) {
         QAbstractButton* button = box->escapeButton();
         if (!button)
             button = box->defaultButton();
         if (!button && !box->buttons().isEmpty())
             button = box->buttons().first();
-        if (button)
-        {
+        if (button) {
             button->click();
             return;
         }
@@ -53,8 +50,7 @@ void ShowTextsPlain(QDialog& modal)
 {
     if (QMessageBox* box = qobject_cast<QMessageBox*>(&modal))
         box->setTextFormat(Qt::PlainText);
-    for (QLabel* label : modal.findChildren<QLabel*>())
-    {
+    for (QLabel* label : modal.findChildren<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
         label->setOpenExternalLinks(false);
         label->setTextInteractionFlags(label->textInteractionFlags() &
@@ -66,31 +62,24 @@ void ArmFor(QDialog& modal)
 {
     ShowTextsPlain(modal);
     QPointer<QDialog> target(&modal);
-    if (!Actions().empty())
-    {
+    if (!Actions().empty()) {
         CMVQtModalHook::Action action = std::move(Actions().front());
         Actions().pop_front();
         // Fires from inside the window's own event loop, once exec() has shown it.
-        QTimer::singleShot(0, &modal,
-                           [target, action]()
-                           {
-                               if (target)
-                                   action(target.data());
-                           });
-    }
-    else if (g_bDismissUnexpected)
-    {
-        QTimer::singleShot(0, &modal,
-                           [target]()
-                           {
-                               if (!target)
-                                   return;
-                               ++g_nUnexpected;
-                               Dismiss(target.data());
-                           });
+        QTimer::singleShot(0, &modal, [target, action]() {
+            if (target)
+                action(target.data());
+        });
+    } else if (g_bDismissUnexpected) {
+        QTimer::singleShot(0, &modal, [target]() {
+            if (!target)
+                return;
+            ++g_nUnexpected;
+            Dismiss(target.data());
+        });
     }
 }
-} // namespace
+}  // namespace
 
 void CMVQtModalHook::EnqueueAction(Action action)
 {

@@ -13,8 +13,7 @@
 
 int CVLQtMessageBox::m_blockCount = 0;
 
-namespace
-{
+namespace {
 using Button = QMessageBox::StandardButton;
 using ButtonTexts = std::vector<std::pair<Button, QString>>;
 
@@ -81,7 +80,7 @@ Button YesNo(QWidget* parent, QMessageBox::Icon icon, const QString& text, Butto
     return RunBox(parent, icon, CVLQtMessageBox::GetMBTitle(), text, QMessageBox::Yes | QMessageBox::No,
                   PickDefault(def, {QMessageBox::Yes}, QMessageBox::No), QMessageBox::No, texts);
 }
-} // namespace
+}  // namespace
 
 // --- information -------------------------------------------------------------------------
 
@@ -251,18 +250,22 @@ CVLQtMessageBox::Button CVLQtMessageBox::VLWarningBoxDeleteCancel(QWidget* paren
 
 CVLQtMessageBox::Button CVLQtMessageBox::VLWarningChangesHaveBeenMadeSaveDontSaveCancel(QWidget* parent)
 {
-    return RunBox(
-        parent, QMessageBox::Warning, GetMBTitle(), Tr(QT_TRANSLATE_NOOP("CVLQtMessageBox", "Changes have been made. Do you want to save the changes?")),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::Cancel,
-        {{QMessageBox::Yes, Tr(QT_TRANSLATE_NOOP("CVLQtMessageBox", "Save"))}, {QMessageBox::No, Tr(QT_TRANSLATE_NOOP("CVLQtMessageBox", "Don't Save"))}, {QMessageBox::Cancel, Tr(QT_TRANSLATE_NOOP("CVLQtMessageBox", "Cancel"))}});
+    return RunBox(parent, QMessageBox::Warning, GetMBTitle(),
+                  Tr(QT_TRANSLATE_NOOP("CVLQtMessageBox", "Changes have been made. Do you want to save the changes?")),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::Cancel,
+                  {{QMessageBox::Yes, Tr(QT_TRANSLATE_NOOP("CVLQtMessageBox", "Save"))},
+                   {QMessageBox::No, Tr(QT_TRANSLATE_NOOP("CVLQtMessageBox", "Don't Save"))},
+                   {QMessageBox::Cancel, Tr(QT_TRANSLATE_NOOP("CVLQtMessageBox", "Cancel"))}});
 }
 
 CVLQtMessageBox::Button CVLQtMessageBox::VLWarningChangesHaveBeenMadeSaveCancel(QWidget* parent)
 {
     const Button result =
         RunBox(parent, QMessageBox::Warning, GetMBTitle(),
-               Tr(QT_TRANSLATE_NOOP("CVLQtMessageBox", "Changes have been made. Do you want to save the changes?")), QMessageBox::Yes | QMessageBox::No,
-               QMessageBox::No, QMessageBox::No, {{QMessageBox::Yes, Tr(QT_TRANSLATE_NOOP("CVLQtMessageBox", "Save"))}, {QMessageBox::No, Tr(QT_TRANSLATE_NOOP("CVLQtMessageBox", "Cancel"))}});
+               Tr(QT_TRANSLATE_NOOP("CVLQtMessageBox", "Changes have been made. Do you want to save the changes?")),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No,
+               {{QMessageBox::Yes, Tr(QT_TRANSLATE_NOOP("CVLQtMessageBox", "Save"))},
+                {QMessageBox::No, Tr(QT_TRANSLATE_NOOP("CVLQtMessageBox", "Cancel"))}});
     return result == QMessageBox::No ? QMessageBox::Cancel : result;
 }
 

@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 
 CVLQtServerWait::CVLQtServerWait(const QString& serverName, int showAfterMs)
-    : m_ServerName(serverName), m_ShowAfterMs(showAfterMs)
+    : m_ServerName(serverName),
+      m_ShowAfterMs(showAfterMs)
 {
     m_Clock.start();
 }
@@ -32,8 +33,7 @@ bool CVLQtServerWait::ContinueWaiting()
         return false;
     if (m_Finished)
         return true;
-    if (!m_pWindow)
-    {
+    if (!m_pWindow) {
         if (m_Clock.elapsed() < m_ShowAfterMs)
             return true;
         Show();
@@ -54,7 +54,7 @@ void CVLQtServerWait::Show()
     window->setAccessibleName(text);
     auto* layout = new QVBoxLayout(window);
     auto* label = new QLabel(window);
-    label->setTextFormat(Qt::PlainText); // the name comes from the link
+    label->setTextFormat(Qt::PlainText);  // the name comes from the link
     label->setText(text);
     layout->addWidget(label);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, window);

@@ -38,7 +38,7 @@ private:
     QString m_ServerName;
     int m_ShowAfterMs;
     QElapsedTimer m_Clock;
-    QPointer<QDialog> m_pWindow; // owned (deleted by Finish), or by its parent
+    QPointer<QDialog> m_pWindow;  // owned (deleted by Finish), or by its parent
     bool m_Cancelled = false;
     bool m_Finished = false;
 };

@@ -15,8 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace
-{
+namespace {
 bool HasText(const char* text)
 {
     return text && *text;
@@ -26,7 +25,7 @@ int TitleWidth(const QWidget& w, const QString& title)
 {
     return QFontMetrics(w.font()).boundingRect(title).width();
 }
-} // namespace
+}  // namespace
 
 void MVMessageBox(const CVLString& text, QWidget* parent, QMessageBox::Icon icon, QPixmap* windowIcon,
                   const CVLString& title, bool /*unused*/)
@@ -55,16 +54,13 @@ int MVAskBox(const CVLString& text, QWidget* parent, QMessageBox::Icon icon, con
     QMessageBox box(icon, title.ToQString(), body, QMessageBox::NoButton, parent);
 
     QAbstractButton* buttons[3] = {nullptr, nullptr, nullptr};
-    if (HasText(button0))
-    {
+    if (HasText(button0)) {
         buttons[0] = box.addButton(QMessageBox::Yes);
         buttons[0]->setText(QString::fromUtf8(button0));
-        if (HasText(button1))
-        {
+        if (HasText(button1)) {
             buttons[1] = box.addButton(QMessageBox::No);
             buttons[1]->setText(QString::fromUtf8(button1));
-            if (HasText(button2))
-            {
+            if (HasText(button2)) {
                 buttons[2] = box.addButton(QMessageBox::Cancel);
                 buttons[2]->setText(QString::fromUtf8(button2));
             }
@@ -77,8 +73,7 @@ int MVAskBox(const CVLString& text, QWidget* parent, QMessageBox::Icon icon, con
     if (defaultButton)
         box.setDefaultButton(defaultButton);
 
-    if (escapeIndex >= 0 && escapeIndex <= 2)
-    {
+    if (escapeIndex >= 0 && escapeIndex <= 2) {
         QAbstractButton* escape = buttons[escapeIndex];
         if (!escape && escapeIndex == 2)
             escape = buttons[1];
@@ -99,13 +94,11 @@ int MVAskBox(const CVLString& text, QWidget* parent, QMessageBox::Icon icon, con
     box.setAccessibleName(body);
 
     CMVChangeCursor cursor(Qt::ArrowCursor);
-    QTimer::singleShot(0, &box,
-                       [&box, defaultButton]()
-                       {
-                           box.activateWindow();
-                           if (defaultButton)
-                               defaultButton->setFocus();
-                       });
+    QTimer::singleShot(0, &box, [&box, defaultButton]() {
+        box.activateWindow();
+        if (defaultButton)
+            defaultButton->setFocus();
+    });
     CMVQtModalHook::ExecMessageBox(box, text.ToQString());
 
     QAbstractButton* clicked = box.clickedButton();

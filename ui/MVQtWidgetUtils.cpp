@@ -7,26 +7,20 @@
 #include <QRect>
 #include <QWidget>
 
-namespace
-{
+namespace {
 const int kWrappingLabelWidth = 400;
 
 void FixChildren(QWidget* widget)
 {
-    for (QObject* child : widget->children())
-    {
+    for (QObject* child : widget->children()) {
         QWidget* w = qobject_cast<QWidget*>(child);
         if (!w)
             continue;
-        if (QPushButton* button = qobject_cast<QPushButton*>(w))
-        {
+        if (QPushButton* button = qobject_cast<QPushButton*>(w)) {
             if (!button->isFlat())
                 SetQtMacSizeFix(button);
-        }
-        else if (QLabel* label = qobject_cast<QLabel*>(w))
-        {
-            if (label->wordWrap())
-            {
+        } else if (QLabel* label = qobject_cast<QLabel*>(w)) {
+            if (label->wordWrap()) {
                 const int width = qMax(label->minimumWidth(), kWrappingLabelWidth);
                 label->setMinimumWidth(width);
                 const int height = label->heightForWidth(width);
@@ -43,8 +37,7 @@ QLayout* FindLayoutHolding(QLayout* layout, QWidget* w, int& index)
     if (!layout)
         return nullptr;
     const int found = layout->indexOf(w);
-    if (found >= 0)
-    {
+    if (found >= 0) {
         index = found;
         return layout;
     }
@@ -54,7 +47,7 @@ QLayout* FindLayoutHolding(QLayout* layout, QWidget* w, int& index)
                 return hit;
     return nullptr;
 }
-} // namespace
+}  // namespace
 
 void FixButtonSizesForUnix(QWidget* widget)
 {
@@ -77,16 +70,13 @@ void SwapQtOkCancelButtonsOnMac(QWidget* first, QWidget* second)
     if (!first || !second || first == second)
         return;
     QWidget* parent = first->parentWidget();
-    if (parent && parent == second->parentWidget())
-    {
+    if (parent && parent == second->parentWidget()) {
         int i1 = -1;
         int i2 = -1;
         QLayout* l1 = FindLayoutHolding(parent->layout(), first, i1);
         QLayout* l2 = FindLayoutHolding(parent->layout(), second, i2);
-        if (l1 && l1 == l2)
-        {
-            if (QBoxLayout* box = qobject_cast<QBoxLayout*>(l1))
-            {
+        if (l1 && l1 == l2) {
+            if (QBoxLayout* box = qobject_cast<QBoxLayout*>(l1)) {
                 const int lo = qMin(i1, i2);
                 const int hi = qMax(i1, i2);
                 QWidget* loWidget = lo == i1 ? first : second;
@@ -97,8 +87,7 @@ void SwapQtOkCancelButtonsOnMac(QWidget* first, QWidget* second)
                 box->insertWidget(hi, loWidget);
                 return;
             }
-            if (QGridLayout* grid = qobject_cast<QGridLayout*>(l1))
-            {
+            if (QGridLayout* grid = qobject_cast<QGridLayout*>(l1)) {
                 int r1, c1, rs1, cs1, r2, c2, rs2, cs2;
                 grid->getItemPosition(i1, &r1, &c1, &rs1, &cs1);
                 grid->getItemPosition(i2, &r2, &c2, &rs2, &cs2);

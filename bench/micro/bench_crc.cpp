@@ -68,7 +68,7 @@ BENCHMARK(BM_Checksum_CVLReqBuffer)->Repetitions(3);
 
 // The loop anyone would write first, kept at -O2 whatever the build type.
 __attribute__((noinline, optimize("O2"), optimize("no-tree-vectorize"))) unsigned PlainLoop(const unsigned char* p,
-                                                                                          unsigned count)
+                                                                                            unsigned count)
 {
     unsigned total = 0;
     for (unsigned i = 0; i < count; ++i)

@@ -38,7 +38,8 @@ const char* const kLinks[] = {
     "vlstudio://joe@[::1]:4900//P/spec?recordID=1&filterID=2&ver=3&mode=0&historyID=5&sccID=6",
     "vlstudio://alm.example.com:4900//Main%20Project/home",
     "vlstudio://alm.example.com:4900//Main%20Project/dfct",
-    "vlstudio://10.1.2.3:4900//P/spec?number=1&recordID=1&filterID=1&historyID=1&sccID=1&attachID=x&ver=1&mode=1&recordID=2&filterID=3",
+    "vlstudio://10.1.2.3:4900//P/"
+    "spec?number=1&recordID=1&filterID=1&historyID=1&sccID=1&attachID=x&ver=1&mode=1&recordID=2&filterID=3",
     "http://buildsrv:8080/vlcgi.exe?command=hyperlink&project=P&table=dfct&recordID=3",
     "http://s/vlcgi.exe?TABLE=tstr&project=P",
     "http://[::1]:8080/vlcgi.exe?table=dfct&project=P",
@@ -50,7 +51,8 @@ const char* const kLinks[] = {
     "https://[2001:db8::42]:8443/cgi-bin/vlcgi.exe?table=dfct&project=P&recordID=7",
     "https://alm.example.com/vlcgi.exe?table=dfct&project=P&recordID=1&filterID=2&historyID=3",
     "https://alm.example.com/vlcgi.exe?table=tstc&project=P&recordID=1&number=12&uname=tester&filterID=3",
-    "http://alm/vlcgi.exe?table=dfct&project=P&recordID=1&filterID=2&historyID=3&sccID=4&number=5&attachID=f&uname=joe&pword=pw",
+    "http://alm/"
+    "vlcgi.exe?table=dfct&project=P&recordID=1&filterID=2&historyID=3&sccID=4&number=5&attachID=f&uname=joe&pword=pw",
     "http://alm/vlcgi.exe?command=hyperlink&table=rqmt&project=Main%20Project&recordID=5&ver=6",
     "https://alm.example.com/vlcgi.exe?table=dfct&project=%C3%A9t%C3%A9&recordID=3",
     "cgiparm:table=tstc&project=P&uname=tester&number=12",

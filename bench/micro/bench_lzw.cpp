@@ -92,9 +92,13 @@ int main(int argc, char** argv)
         std::string path = list.substr(start, end - start);
         std::string name = path.substr(path.find_last_of('/') + 1);
         benchmark::RegisterBenchmark(("BM_LZW12_Compress/" + name).c_str(), Compress, path)
-            ->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(2);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2)
+            ->Repetitions(2);
         benchmark::RegisterBenchmark(("BM_LZW12_Decompress/" + name).c_str(), Decompress, path)
-            ->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(2);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2)
+            ->Repetitions(2);
         start = end + 1;
     }
     benchmark::Initialize(&argc, argv);

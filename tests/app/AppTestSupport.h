@@ -86,7 +86,7 @@ public:
     ~PerUserSegmentLock()
     {
         if (m_Fd >= 0)
-            ::close(m_Fd); // releases the lock
+            ::close(m_Fd);  // releases the lock
     }
     PerUserSegmentLock(const PerUserSegmentLock&) = delete;
     PerUserSegmentLock& operator=(const PerUserSegmentLock&) = delete;

@@ -13,9 +13,9 @@
 
 struct ProgramRun
 {
-    bool finished = false; // ended by itself (no box waiting for a person)
+    bool finished = false;  // ended by itself (no box waiting for a person)
     int exitCode = -1;
-    qint64 ms = 0; // from the start to the end, or to the box
+    qint64 ms = 0;  // from the start to the end, or to the box
     QString stdErr;
 };
 
@@ -33,10 +33,8 @@ inline ProgramRun RunProgram(const QString& program, const QStringList& args, co
     p.start(program, args);
     EXPECT_TRUE(p.waitForStarted(5000));
     QByteArray err;
-    while (t.elapsed() < limitMs)
-    {
-        if (p.waitForFinished(20))
-        {
+    while (t.elapsed() < limitMs) {
+        if (p.waitForFinished(20)) {
             run.finished = true;
             break;
         }
@@ -45,12 +43,10 @@ inline ProgramRun RunProgram(const QString& program, const QStringList& args, co
             break;
     }
     run.ms = t.elapsed();
-    if (!run.finished)
-    {
+    if (!run.finished) {
         p.kill();
         p.waitForFinished(5000);
-    }
-    else
+    } else
         run.exitCode = p.exitCode();
     err += p.readAllStandardError();
     run.stdErr = QString::fromUtf8(err);

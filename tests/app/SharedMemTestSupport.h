@@ -103,8 +103,7 @@ public:
     explicit HeldLock(key_t key)
     {
         m_Id = ::semget(key, 1, 0600 | IPC_CREAT | IPC_EXCL);
-        if (m_Id >= 0)
-        {
+        if (m_Id >= 0) {
             union
             {
                 int val;
@@ -112,8 +111,7 @@ public:
             } free;
             free.val = 1;
             ::semctl(m_Id, 0, SETVAL, free);
-        }
-        else
+        } else
             m_Id = ::semget(key, 0, 0);
         if (m_Id < 0)
             return;
@@ -161,8 +159,7 @@ public:
         if (::pipe2(up, O_CLOEXEC) != 0 || ::pipe2(down, O_CLOEXEC) != 0)
             return false;
         m_Pid = ::fork();
-        if (m_Pid == 0)
-        {
+        if (m_Pid == 0) {
             ::close(up[0]);
             ::close(down[1]);
             if (::setgroups(0, nullptr) != 0 || ::setgid(kID) != 0 || ::setuid(kID) != 0 || ::getuid() != kID)
@@ -207,8 +204,7 @@ public:
 
     ~OtherUser()
     {
-        if (m_Pid > 0)
-        {
+        if (m_Pid > 0) {
             ::kill(m_Pid, SIGKILL);
             Wait();
         }
@@ -240,12 +236,12 @@ private:
 // What a hostile local user does with the objects it makes under the user's keys.
 struct HostileSetup
 {
-    key_t segment = -1; // -1: no segment
-    key_t lock = -1;    // -1: no lock
+    key_t segment = -1;  // -1: no segment
+    key_t lock = -1;     // -1: no lock
     int mode = 0666;
-    bool giveSegmentToVictim = false; // hand the segment's ownership to the victim, stay its creator
+    bool giveSegmentToVictim = false;  // hand the segment's ownership to the victim, stay its creator
     uid_t victim = 0;
-    const char* marker = nullptr; // what must never show in the segment
+    const char* marker = nullptr;  // what must never show in the segment
     // When set: key files this user makes (mode 0666) and takes the keys from, in place of
     // `segment` and `lock` (for example at Qt's default place, the shared /tmp).
     const char* segmentFile = nullptr;
@@ -254,7 +250,8 @@ struct HostileSetup
 
 // Objects under the user's keys: the segment, the lock or both, open to all; with
 // `handedOver` the segment only, closed, and handed to the user by its maker.
-inline HostileSetup HostileUnder(const IpcKeys& keys, const char* marker, bool segment, bool lock, bool handedOver = false)
+inline HostileSetup HostileUnder(const IpcKeys& keys, const char* marker, bool segment, bool lock,
+                                 bool handedOver = false)
 {
     HostileSetup setup;
     setup.segment = segment ? keys.segment : -1;
@@ -286,8 +283,7 @@ inline int HostileRole(HostileSetup setup, int toTest, int fromTest)
         setup.segment = HostileKeyFile(setup.segmentFile);
     if (setup.lockFile != nullptr)
         setup.lock = HostileKeyFile(setup.lockFile);
-    if ((setup.segmentFile != nullptr && setup.segment == -1) || (setup.lockFile != nullptr && setup.lock == -1))
-    {
+    if ((setup.segmentFile != nullptr && setup.segment == -1) || (setup.lockFile != nullptr && setup.lock == -1)) {
         OtherUser::Put(toTest, 'e');
         return 5;
     }
@@ -295,11 +291,9 @@ inline int HostileRole(HostileSetup setup, int toTest, int fromTest)
     int segment = -1;
     char* data = nullptr;
     const size_t size = 4113;
-    if (setup.segment != -1)
-    {
+    if (setup.segment != -1) {
         segment = ::shmget(setup.segment, size, IPC_CREAT | IPC_EXCL | setup.mode);
-        if (segment < 0)
-        {
+        if (segment < 0) {
             OtherUser::Put(toTest, 'e');
             return 1;
         }
@@ -308,26 +302,22 @@ inline int HostileRole(HostileSetup setup, int toTest, int fromTest)
             return 2;
         data = static_cast<char*>(at);
         std::memcpy(data, kInjected, sizeof kInjected);
-        if (setup.giveSegmentToVictim)
-        {
+        if (setup.giveSegmentToVictim) {
             struct shmid_ds info;
             ::shmctl(segment, IPC_STAT, &info);
             info.shm_perm.uid = setup.victim;
             info.shm_perm.gid = 0;
             info.shm_perm.mode = 0600;
-            if (::shmctl(segment, IPC_SET, &info) != 0)
-            {
+            if (::shmctl(segment, IPC_SET, &info) != 0) {
                 OtherUser::Put(toTest, 'e');
                 return 3;
             }
         }
     }
     int lock = -1;
-    if (setup.lock != -1)
-    {
+    if (setup.lock != -1) {
         lock = ::semget(setup.lock, 1, IPC_CREAT | IPC_EXCL | setup.mode);
-        if (lock < 0)
-        {
+        if (lock < 0) {
             if (segment >= 0)
                 ::shmctl(segment, IPC_RMID, nullptr);
             OtherUser::Put(toTest, 'e');
@@ -339,8 +329,7 @@ inline int HostileRole(HostileSetup setup, int toTest, int fromTest)
     bool saw = false;
     char c = 0;
     const size_t markerLength = setup.marker ? std::strlen(setup.marker) : 0;
-    while (!OtherUser::Get(fromTest, c, 2))
-    {
+    while (!OtherUser::Get(fromTest, c, 2)) {
         if (data == nullptr || markerLength == 0)
             continue;
         if (::memmem(data, size, setup.marker, markerLength) != nullptr)

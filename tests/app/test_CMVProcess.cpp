@@ -14,8 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
-{
+namespace {
 std::vector<std::string> Split(const char* commandLine)
 {
     CVLStringList list;
@@ -48,7 +47,7 @@ public:
 private:
     std::string m_Path;
 };
-} // namespace
+}  // namespace
 
 TEST(CMVProcessSplit, QuotesGroupAndVanishSpacesSeparate)
 {
@@ -80,8 +79,7 @@ TEST(CMVProcessQuote, EnsureQuoted)
         {"\"open", "\"\"open\""},
     };
     // clang-format on
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CVLString text(c.first);
         CMVProcess::EnsureQuoted(text);
         EXPECT_STREQ(text.GetBufferPtr(), c.second) << c.first;
@@ -154,8 +152,7 @@ TEST(CMVProcessStart, FallbackAfterFailedExecIgnoresTheCurrentFolder)
     // that ended quickly enough itself, which leaves this process without children.
     int status = 0;
     pid_t ended = 0;
-    for (int i = 0; i < 500 && ended == 0; ++i)
-    {
+    for (int i = 0; i < 500 && ended == 0; ++i) {
         ended = ::waitpid(-1, &status, WNOHANG);
         if (ended == 0)
             ::usleep(10000);

@@ -11,13 +11,14 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 // Counts the hooks the base class calls.
 class ProbeDlg : public CMVQtDlg
 {
 public:
-    explicit ProbeDlg(bool initOk) : CMVQtDlg(nullptr, ""), m_bInitOk(initOk)
+    explicit ProbeDlg(bool initOk)
+        : CMVQtDlg(nullptr, ""),
+          m_bInitOk(initOk)
     {
         setWindowTitle(QStringLiteral("Probe dialog title"));
         QVBoxLayout* layout = new QVBoxLayout(this);
@@ -38,7 +39,7 @@ public:
     int m_nHelp = 0;
     int m_nSaved = 0;
 };
-} // namespace
+}  // namespace
 
 TEST(DialogBaseTest, FailedInitialisationNeverShows)
 {
@@ -53,21 +54,19 @@ TEST(DialogBaseTest, FirstShowEscapeHelpAndDone)
     CMVQtModalHook::ClearActions();
     ProbeDlg dlg(true);
     EXPECT_TRUE(dlg.isSizeGripEnabled());
-    CMVQtModalHook::EnqueueAction(
-        [&dlg](QWidget*)
-        {
-            EXPECT_TRUE(dlg.WasShown());
-            // No object name: the window title names the saved state, blanks as "_".
-            EXPECT_EQ(StdStr(dlg.GetStateName()), "Probe_dialog_title");
-            EXPECT_EQ(dlg.height(), dlg.minimumSizeHint().height());
-            QTest::keyClick(&dlg, Qt::Key_F1);
-            dlg.findChild<QPushButton*>(QStringLiteral("m_Help"))->click();
-            dlg.SetIgnoreEscape(true);
-            QTest::keyClick(&dlg, Qt::Key_Escape);
-            EXPECT_TRUE(dlg.isVisible());
-            dlg.SetIgnoreEscape(false);
-            QTest::keyClick(&dlg, Qt::Key_Escape);
-        });
+    CMVQtModalHook::EnqueueAction([&dlg](QWidget*) {
+        EXPECT_TRUE(dlg.WasShown());
+        // No object name: the window title names the saved state, blanks as "_".
+        EXPECT_EQ(StdStr(dlg.GetStateName()), "Probe_dialog_title");
+        EXPECT_EQ(dlg.height(), dlg.minimumSizeHint().height());
+        QTest::keyClick(&dlg, Qt::Key_F1);
+        dlg.findChild<QPushButton*>(QStringLiteral("m_Help"))->click();
+        dlg.SetIgnoreEscape(true);
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        EXPECT_TRUE(dlg.isVisible());
+        dlg.SetIgnoreEscape(false);
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    });
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
     EXPECT_EQ(dlg.m_nHelp, 2);
     EXPECT_EQ(dlg.m_nSaved, 1);

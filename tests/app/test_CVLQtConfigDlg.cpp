@@ -10,8 +10,7 @@
 
 #include <functional>
 
-namespace
-{
+namespace {
 const QString kClientPathText = QStringLiteral(
     "Choose a valid Corvane ALM Client executable to launch if there is no open client to handle the link.");
 const QString kChangesText = QStringLiteral("Changes have been made.\nDo you want to save the changes?");
@@ -23,12 +22,10 @@ protected:
     int Run(bool allowChoice, std::function<void(CVLQtConfigDlg&)> drive)
     {
         CVLQtConfigDlg dlg(nullptr, allowChoice);
-        CMVQtModalHook::EnqueueAction(
-            [&dlg, drive](QWidget* w)
-            {
-                EXPECT_EQ(w, &dlg);
-                drive(dlg);
-            });
+        CMVQtModalHook::EnqueueAction([&dlg, drive](QWidget* w) {
+            EXPECT_EQ(w, &dlg);
+            drive(dlg);
+        });
         return dlg.exec();
     }
 
@@ -42,33 +39,31 @@ protected:
         return prefs;
     }
 };
-} // namespace
+}  // namespace
 
 TEST_F(ConfigDlgTest, FirstRunShowsNativeClientAndRefusesOkWithoutPath)
 {
     SeenBox box;
     bool stayedOpen = false;
-    const int result = Run(true,
-                           [&](CVLQtConfigDlg& dlg)
-                           {
-                               const Ui_CVLQtConfigDlg_ui& f = dlg.GetForm();
-                               EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Corvane ALM URL Redirector"));
-                               EXPECT_EQ(dlg.objectName(), QStringLiteral("CVLQtConfigDlg_ui"));
-                               EXPECT_EQ(f.m_pNativeRadio->text(), QStringLiteral("&Use the Corvane ALM Client"));
-                               EXPECT_TRUE(f.m_pNativeRadio->isChecked());
-                               EXPECT_FALSE(f.m_pWebRadio->isChecked());
-                               EXPECT_TRUE(f.m_pClientPathEdit->text().isEmpty());
-                               EXPECT_EQ(f.m_pClientPathEdit->maxLength(), 1024);
-                               EXPECT_EQ(f.m_spnTimeout->value(), 2);
-                               EXPECT_FALSE(f.m_pBrowseWebFrame->isVisible());
-                               // Word-wrapping labels are widened on first show.
-                               EXPECT_GE(f.label->minimumWidth(), 400);
+    const int result = Run(true, [&](CVLQtConfigDlg& dlg) {
+        const Ui_CVLQtConfigDlg_ui& f = dlg.GetForm();
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Corvane ALM URL Redirector"));
+        EXPECT_EQ(dlg.objectName(), QStringLiteral("CVLQtConfigDlg_ui"));
+        EXPECT_EQ(f.m_pNativeRadio->text(), QStringLiteral("&Use the Corvane ALM Client"));
+        EXPECT_TRUE(f.m_pNativeRadio->isChecked());
+        EXPECT_FALSE(f.m_pWebRadio->isChecked());
+        EXPECT_TRUE(f.m_pClientPathEdit->text().isEmpty());
+        EXPECT_EQ(f.m_pClientPathEdit->maxLength(), 1024);
+        EXPECT_EQ(f.m_spnTimeout->value(), 2);
+        EXPECT_FALSE(f.m_pBrowseWebFrame->isVisible());
+        // Word-wrapping labels are widened on first show.
+        EXPECT_GE(f.label->minimumWidth(), 400);
 
-                               AnswerBox(box, QMessageBox::Ok);
-                               ClickOk(dlg);
-                               stayedOpen = dlg.isVisible();
-                               ClickCancel(dlg); // nothing changed: closes without asking
-                           });
+        AnswerBox(box, QMessageBox::Ok);
+        ClickOk(dlg);
+        stayedOpen = dlg.isVisible();
+        ClickCancel(dlg);  // nothing changed: closes without asking
+    });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(box.icon, QMessageBox::Critical);
@@ -78,47 +73,41 @@ TEST_F(ConfigDlgTest, FirstRunShowsNativeClientAndRefusesOkWithoutPath)
 
 TEST_F(ConfigDlgTest, RadioButtonsEnableThePathRow)
 {
-    Run(true,
-        [&](CVLQtConfigDlg& dlg)
-        {
-            const Ui_CVLQtConfigDlg_ui& f = dlg.GetForm();
-            EXPECT_TRUE(f.m_pClientPathEdit->isEnabled());
-            EXPECT_TRUE(f.m_pBrowseClientBtn->isEnabled());
-            f.m_pWebRadio->click();
-            EXPECT_FALSE(f.m_pClientPathEdit->isEnabled());
-            EXPECT_FALSE(f.m_pBrowseClientBtn->isEnabled());
-            EXPECT_TRUE(f.m_pBrowserPathEdit->isEnabled());
-            f.m_pNativeRadio->click();
-            EXPECT_TRUE(f.m_pClientPathEdit->isEnabled());
-            EXPECT_TRUE(f.m_pBrowseClientBtn->isEnabled());
-            EXPECT_FALSE(f.m_pBrowserPathEdit->isEnabled());
-            ClickCancel(dlg);
-        });
+    Run(true, [&](CVLQtConfigDlg& dlg) {
+        const Ui_CVLQtConfigDlg_ui& f = dlg.GetForm();
+        EXPECT_TRUE(f.m_pClientPathEdit->isEnabled());
+        EXPECT_TRUE(f.m_pBrowseClientBtn->isEnabled());
+        f.m_pWebRadio->click();
+        EXPECT_FALSE(f.m_pClientPathEdit->isEnabled());
+        EXPECT_FALSE(f.m_pBrowseClientBtn->isEnabled());
+        EXPECT_TRUE(f.m_pBrowserPathEdit->isEnabled());
+        f.m_pNativeRadio->click();
+        EXPECT_TRUE(f.m_pClientPathEdit->isEnabled());
+        EXPECT_TRUE(f.m_pBrowseClientBtn->isEnabled());
+        EXPECT_FALSE(f.m_pBrowserPathEdit->isEnabled());
+        ClickCancel(dlg);
+    });
 }
 
 TEST_F(ConfigDlgTest, WithoutAllowChoiceOnlyPathAndTimeoutCanChange)
 {
-    Run(false,
-        [&](CVLQtConfigDlg& dlg)
-        {
-            const Ui_CVLQtConfigDlg_ui& f = dlg.GetForm();
-            EXPECT_FALSE(f.m_pNativeRadio->isEnabled());
-            EXPECT_FALSE(f.m_pWebRadio->isEnabled());
-            EXPECT_TRUE(f.m_pClientPathEdit->isEnabled());
-            EXPECT_TRUE(f.m_pBrowseClientBtn->isEnabled());
-            EXPECT_TRUE(f.m_spnTimeout->isEnabled());
-            ClickCancel(dlg);
-        });
+    Run(false, [&](CVLQtConfigDlg& dlg) {
+        const Ui_CVLQtConfigDlg_ui& f = dlg.GetForm();
+        EXPECT_FALSE(f.m_pNativeRadio->isEnabled());
+        EXPECT_FALSE(f.m_pWebRadio->isEnabled());
+        EXPECT_TRUE(f.m_pClientPathEdit->isEnabled());
+        EXPECT_TRUE(f.m_pBrowseClientBtn->isEnabled());
+        EXPECT_TRUE(f.m_spnTimeout->isEnabled());
+        ClickCancel(dlg);
+    });
 }
 
 TEST_F(ConfigDlgTest, BrowserChoiceSavesOpenPreferenceTwoWithoutPath)
 {
-    const int result = Run(true,
-                           [&](CVLQtConfigDlg& dlg)
-                           {
-                               dlg.GetForm().m_pWebRadio->click();
-                               ClickOk(dlg);
-                           });
+    const int result = Run(true, [&](CVLQtConfigDlg& dlg) {
+        dlg.GetForm().m_pWebRadio->click();
+        ClickOk(dlg);
+    });
     EXPECT_EQ(result, QDialog::Accepted);
     const CVLRUserPrefs stored = Stored();
     EXPECT_EQ(stored.GetLinkOpenPref(), 2);
@@ -130,13 +119,11 @@ TEST_F(ConfigDlgTest, NativeChoiceWithExistingPathSaves)
 {
     const std::string client = Home() + "/Client.app";
     ::mkdir(client.c_str(), 0755);
-    const int result = Run(true,
-                           [&](CVLQtConfigDlg& dlg)
-                           {
-                               dlg.GetForm().m_pClientPathEdit->setText(QString::fromStdString(client));
-                               dlg.GetForm().m_spnTimeout->setValue(7);
-                               ClickOk(dlg);
-                           });
+    const int result = Run(true, [&](CVLQtConfigDlg& dlg) {
+        dlg.GetForm().m_pClientPathEdit->setText(QString::fromStdString(client));
+        dlg.GetForm().m_spnTimeout->setValue(7);
+        ClickOk(dlg);
+    });
     EXPECT_EQ(result, QDialog::Accepted);
     const CVLRUserPrefs stored = Stored();
     EXPECT_EQ(stored.GetLinkOpenPref(), 1);
@@ -154,7 +141,7 @@ TEST_F(ConfigDlgTest, CancelAfterAChangeAsks)
         const char* name;
         QMessageBox::StandardButton answer;
         int expectedResult;
-        bool expectStillOpen; // after the question
+        bool expectStillOpen;  // after the question
         int expectedStoredTimeout;
     };
     // clang-format off
@@ -164,26 +151,22 @@ TEST_F(ConfigDlgTest, CancelAfterAChangeAsks)
         {"Cancel stays open",  QMessageBox::Cancel, QDialog::Rejected, true,  3000},
     };
     // clang-format on
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         WriteSettings(before);
         SeenBox question;
         bool stillOpen = false;
-        const int result = Run(true,
-                               [&](CVLQtConfigDlg& dlg)
-                               {
-                                   EXPECT_EQ(dlg.GetForm().m_spnTimeout->value(), 3);
-                                   dlg.GetForm().m_spnTimeout->setValue(9);
-                                   AnswerBox(question, r.answer);
-                                   ClickCancel(dlg);
-                                   stillOpen = dlg.isVisible();
-                                   if (stillOpen)
-                                   {
-                                       dlg.GetForm().m_spnTimeout->setValue(3); // back to what is stored
-                                       ClickCancel(dlg);
-                                   }
-                               });
+        const int result = Run(true, [&](CVLQtConfigDlg& dlg) {
+            EXPECT_EQ(dlg.GetForm().m_spnTimeout->value(), 3);
+            dlg.GetForm().m_spnTimeout->setValue(9);
+            AnswerBox(question, r.answer);
+            ClickCancel(dlg);
+            stillOpen = dlg.isVisible();
+            if (stillOpen) {
+                dlg.GetForm().m_spnTimeout->setValue(3);  // back to what is stored
+                ClickCancel(dlg);
+            }
+        });
         EXPECT_EQ(result, r.expectedResult);
         EXPECT_EQ(stillOpen, r.expectStillOpen);
         EXPECT_EQ(question.icon, QMessageBox::Question);
@@ -211,25 +194,22 @@ TEST_F(ConfigDlgTest, StoredChoiceDecidesWhichControlsAreEnabled)
         {"openpref:2\n", false},
     };
     for (const Row& r : rows)
-        for (bool allowChoice : {true, false})
-        {
+        for (bool allowChoice : {true, false}) {
             SCOPED_TRACE(std::string("settings \"") + r.settings + "\", allow choice " + (allowChoice ? "on" : "off"));
             WriteSettings(r.settings);
-            Run(allowChoice,
-                [&](CVLQtConfigDlg& dlg)
-                {
-                    const Ui_CVLQtConfigDlg_ui& f = dlg.GetForm();
-                    EXPECT_EQ(f.m_pNativeRadio->isChecked(), r.native);
-                    EXPECT_EQ(f.m_pWebRadio->isChecked(), !r.native);
-                    EXPECT_EQ(f.m_pNativeRadio->isEnabled(), allowChoice);
-                    EXPECT_EQ(f.m_pWebRadio->isEnabled(), allowChoice);
-                    EXPECT_EQ(f.m_pClientPathEdit->isEnabled(), r.native);
-                    EXPECT_EQ(f.m_pBrowseClientBtn->isEnabled(), r.native);
-                    EXPECT_EQ(f.m_pBrowserPathEdit->isEnabled(), !r.native);
-                    EXPECT_EQ(f.m_pBrowseWebBtn->isEnabled(), !r.native);
-                    EXPECT_TRUE(f.m_spnTimeout->isEnabled());
-                    ClickCancel(dlg);
-                });
+            Run(allowChoice, [&](CVLQtConfigDlg& dlg) {
+                const Ui_CVLQtConfigDlg_ui& f = dlg.GetForm();
+                EXPECT_EQ(f.m_pNativeRadio->isChecked(), r.native);
+                EXPECT_EQ(f.m_pWebRadio->isChecked(), !r.native);
+                EXPECT_EQ(f.m_pNativeRadio->isEnabled(), allowChoice);
+                EXPECT_EQ(f.m_pWebRadio->isEnabled(), allowChoice);
+                EXPECT_EQ(f.m_pClientPathEdit->isEnabled(), r.native);
+                EXPECT_EQ(f.m_pBrowseClientBtn->isEnabled(), r.native);
+                EXPECT_EQ(f.m_pBrowserPathEdit->isEnabled(), !r.native);
+                EXPECT_EQ(f.m_pBrowseWebBtn->isEnabled(), !r.native);
+                EXPECT_TRUE(f.m_spnTimeout->isEnabled());
+                ClickCancel(dlg);
+            });
         }
 }
 
@@ -238,25 +218,21 @@ TEST_F(ConfigDlgTest, TimeoutIsShownInWholeSeconds)
     // 2500 ms shows as 2 and saves back as 2000.
     WriteSettings("openpref:2\ndefaultclienttimeout:2500\n");
     int shown = 0;
-    Run(true,
-        [&](CVLQtConfigDlg& dlg)
-        {
-            shown = dlg.GetForm().m_spnTimeout->value();
-            ClickOk(dlg);
-        });
+    Run(true, [&](CVLQtConfigDlg& dlg) {
+        shown = dlg.GetForm().m_spnTimeout->value();
+        ClickOk(dlg);
+    });
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(Stored().GetClientTimeout(), 2000);
 
     // 500 ms shows as the minimum 1 second, which differs from what is stored: Cancel asks.
     WriteSettings("openpref:2\ndefaultclienttimeout:500\n");
     SeenBox question;
-    Run(true,
-        [&](CVLQtConfigDlg& dlg)
-        {
-            shown = dlg.GetForm().m_spnTimeout->value();
-            AnswerBox(question, QMessageBox::No);
-            ClickCancel(dlg);
-        });
+    Run(true, [&](CVLQtConfigDlg& dlg) {
+        shown = dlg.GetForm().m_spnTimeout->value();
+        AnswerBox(question, QMessageBox::No);
+        ClickCancel(dlg);
+    });
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(question.shown);
     EXPECT_EQ(Stored().GetClientTimeout(), 500);
@@ -271,20 +247,18 @@ TEST_F(ConfigDlgTest, EscapeAndWindowCloseGoThroughReject)
     // Closing the window after a change asks; Cancel keeps the window open.
     SeenBox question;
     bool closeAccepted = true;
-    const int result = Run(true,
-                           [&](CVLQtConfigDlg& dlg)
-                           {
-                               dlg.GetForm().m_spnTimeout->setValue(5);
-                               AnswerBox(question, QMessageBox::Cancel);
-                               QCloseEvent close;
-                               QApplication::sendEvent(&dlg, &close);
-                               closeAccepted = close.isAccepted();
-                               EXPECT_TRUE(dlg.isVisible());
-                               dlg.GetForm().m_spnTimeout->setValue(2);
-                               QTest::keyClick(&dlg, Qt::Key_F1); // help does nothing here
-                               EXPECT_TRUE(dlg.isVisible());
-                               ClickCancel(dlg);
-                           });
+    const int result = Run(true, [&](CVLQtConfigDlg& dlg) {
+        dlg.GetForm().m_spnTimeout->setValue(5);
+        AnswerBox(question, QMessageBox::Cancel);
+        QCloseEvent close;
+        QApplication::sendEvent(&dlg, &close);
+        closeAccepted = close.isAccepted();
+        EXPECT_TRUE(dlg.isVisible());
+        dlg.GetForm().m_spnTimeout->setValue(2);
+        QTest::keyClick(&dlg, Qt::Key_F1);  // help does nothing here
+        EXPECT_TRUE(dlg.isVisible());
+        ClickCancel(dlg);
+    });
     EXPECT_TRUE(question.shown);
     EXPECT_FALSE(closeAccepted);
     EXPECT_EQ(result, QDialog::Rejected);

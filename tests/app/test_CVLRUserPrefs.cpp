@@ -109,7 +109,8 @@ TEST_F(UserPrefsTest, LoadingValues)
 {
     const std::string client = m_Root + "/client.app";
     fs::create_directories(client);
-    struct Row {
+    struct Row
+    {
         const char* name;
         std::string content;
         int openPref;
@@ -225,7 +226,8 @@ TEST_F(UserPrefsTest, ValueThatCannotBeStoredIsNotReportedAsSaved)
     prefs.SetClientPath(CVLString("/x\nopenpref:1"));
     CVLString message;
     EXPECT_FALSE(prefs.FlushToReg(&message));
-    EXPECT_EQ(StdStr(message), "There was a problem saving your preferences. Unable to set property with key clientloc.\n");
+    EXPECT_EQ(StdStr(message),
+              "There was a problem saving your preferences. Unable to set property with key clientloc.\n");
     EXPECT_EQ(ReadFile(m_File), "openpref:2\n");
 }
 
@@ -239,7 +241,8 @@ TEST_F(UserPrefsTest, UnreadableFileIsNotReplacedBySave)
         EXPECT_EQ(prefs.GetLinkOpenPref(), 1);
         CVLString message;
         EXPECT_FALSE(prefs.FlushToReg(&message));
-        EXPECT_EQ(StdStr(message), "There was a problem saving your preferences. Could not read configuration file: " + m_File + "\n");
+        EXPECT_EQ(StdStr(message),
+                  "There was a problem saving your preferences. Could not read configuration file: " + m_File + "\n");
         fs::permissions(m_File, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     });
     EXPECT_EQ(ReadFile(m_File), "openpref:2\nunknown:keep\n");
@@ -275,7 +278,8 @@ TEST_F(UserPrefsTest, Validation)
 {
     const std::string client = m_Root + "/client.app";
     fs::create_directories(client);
-    struct Row {
+    struct Row
+    {
         int openPref;
         std::string path;
         bool valid;
@@ -298,7 +302,8 @@ TEST_F(UserPrefsTest, Validation)
         prefs.SetClientPath(CVLString(row.path.c_str()));
         CVLString message("unchanged");
         EXPECT_EQ(prefs.IsValid(&message), row.valid) << row.openPref << " " << row.path;
-        EXPECT_EQ(StdStr(message), row.message != nullptr ? row.message : "unchanged") << row.openPref << " " << row.path;
+        EXPECT_EQ(StdStr(message), row.message != nullptr ? row.message : "unchanged")
+            << row.openPref << " " << row.path;
         EXPECT_EQ(prefs.IsValid(nullptr), row.valid);
         EXPECT_EQ(prefs.HasValidOpenPref(), row.openPref == 1 || row.openPref == 2);
     }

@@ -22,8 +22,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 const QString kAppTitle = QStringLiteral("Corvane ALM URL Redirector");
 
 CVLURLRedirectorApp& App()
@@ -62,14 +61,12 @@ protected:
     // Expects the next window to be the preferences dialog; `drive` answers it.
     static void ExpectConfigDialog(bool& seen, std::function<void(CVLQtConfigDlg&)> drive)
     {
-        CMVQtModalHook::EnqueueAction(
-            [&seen, drive](QWidget* w)
-            {
-                CVLQtConfigDlg* dlg = qobject_cast<CVLQtConfigDlg*>(w);
-                ASSERT_NE(dlg, nullptr) << "expected the preferences dialog, got " << w->metaObject()->className();
-                seen = true;
-                drive(*dlg);
-            });
+        CMVQtModalHook::EnqueueAction([&seen, drive](QWidget* w) {
+            CVLQtConfigDlg* dlg = qobject_cast<CVLQtConfigDlg*>(w);
+            ASSERT_NE(dlg, nullptr) << "expected the preferences dialog, got " << w->metaObject()->className();
+            seen = true;
+            drive(*dlg);
+        });
     }
 
     static void Cancel(CVLQtConfigDlg& dlg) { dlg.GetForm().buttonBox->button(QDialogButtonBox::Cancel)->click(); }
@@ -88,7 +85,7 @@ public:
 private:
     PerUserSegmentLock m_Lock;
 };
-} // namespace
+}  // namespace
 
 TEST(RedirectorAppTest, NamesVersionAndKey)
 {
@@ -119,8 +116,7 @@ TEST(RedirectorAppTest, SpecialLinkMatching)
         {"",                         false},
     };
     // clang-format on
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         SCOPED_TRACE(r.link);
         App().SetLink(CVLString(r.link));
         EXPECT_EQ(App().BrowserIndHLinkMatch(QStringLiteral("vlstudio://config")), r.matches);
@@ -145,8 +141,7 @@ TEST(RedirectorAppTest, LinkFromCommandLine)
 
 TEST_F(DispatchTest, VersionLinkWithAndWithoutSlash)
 {
-    for (const char* link : {"vlstudio://print_version", "vlstudio://print_version/"})
-    {
+    for (const char* link : {"vlstudio://print_version", "vlstudio://print_version/"}) {
         SCOPED_TRACE(link);
         SeenBox box;
         AnswerBox(box, QMessageBox::Ok);
@@ -164,7 +159,7 @@ TEST_F(DispatchTest, DebugLinkShowsDiagnostics)
     struct Row
     {
         const char* name;
-        const char* user; // null: unset
+        const char* user;  // null: unset
         const char* expectedUserLine;
     };
     // clang-format off
@@ -176,8 +171,7 @@ TEST_F(DispatchTest, DebugLinkShowsDiagnostics)
     // clang-format on
     const char* oldUser = std::getenv("USER");
     const std::string savedUser = oldUser ? oldUser : "";
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         if (r.user)
             ::setenv("USER", r.user, 1);
@@ -208,18 +202,15 @@ TEST_F(DispatchTest, DebugLinkShowsDiagnostics)
 
 TEST_F(DispatchTest, ConfigLinkOpensTheDialogWithChoice)
 {
-    for (const char* link : {"vlstudio://config", "vlstudio://config/"})
-    {
+    for (const char* link : {"vlstudio://config", "vlstudio://config/"}) {
         SCOPED_TRACE(link);
         bool seen = false;
-        ExpectConfigDialog(seen,
-                           [](CVLQtConfigDlg& dlg)
-                           {
-                               EXPECT_TRUE(dlg.GetForm().m_pNativeRadio->isEnabled());
-                               EXPECT_TRUE(dlg.GetForm().m_pWebRadio->isEnabled());
-                               dlg.GetForm().m_pWebRadio->click();
-                               dlg.GetForm().buttonBox->button(QDialogButtonBox::Ok)->click();
-                           });
+        ExpectConfigDialog(seen, [](CVLQtConfigDlg& dlg) {
+            EXPECT_TRUE(dlg.GetForm().m_pNativeRadio->isEnabled());
+            EXPECT_TRUE(dlg.GetForm().m_pWebRadio->isEnabled());
+            dlg.GetForm().m_pWebRadio->click();
+            dlg.GetForm().buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
         Handle(link);
         EXPECT_TRUE(seen);
         // Accepted: the application's preferences were reloaded from the saved file.
@@ -231,8 +222,7 @@ TEST_F(DispatchTest, ConfigLinkOpensTheDialogWithChoice)
 
 TEST_F(DispatchTest, SpecialTextFollowedByMoreIsAnOrdinaryLink)
 {
-    for (const char* link : {"vlstudio://config?x=1", "vlstudio://print_version/more", "vlstudio://print_debug//"})
-    {
+    for (const char* link : {"vlstudio://config?x=1", "vlstudio://print_version/more", "vlstudio://print_debug//"}) {
         SCOPED_TRACE(link);
         CVLString message;
         ASSERT_FALSE(CVLHyperlink::isValidHyperlink(CVLString(link), message));
@@ -256,7 +246,7 @@ TEST_F(DispatchTest, InvalidLinkShowsTheParserMessageAndStops)
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.title, kAppTitle);
     EXPECT_EQ(box.text, message.ToQString());
-    EXPECT_EQ(StdStr(App().GetLink()), link); // never reached the space replacement
+    EXPECT_EQ(StdStr(App().GetLink()), link);  // never reached the space replacement
 }
 
 TEST_F(DispatchTest, EmptyErrorTextIsWorded)
@@ -276,8 +266,7 @@ TEST_F(DispatchTest, MarkupFromOutsideIsShownAsPlainText)
 {
     const QString markup =
         QStringLiteral("<a href=\"smb://attacker.example/share\"><h1>Click here to continue</h1></a>");
-    const std::string link =
-        "vlstudio://127.0.0.1:1//P/dfct?" + QUrl::toPercentEncoding(markup).toStdString() + "=1";
+    const std::string link = "vlstudio://127.0.0.1:1//P/dfct?" + QUrl::toPercentEncoding(markup).toStdString() + "=1";
     CVLString message;
     ASSERT_FALSE(CVLHyperlink::isValidHyperlink(CVLString(link.c_str()), message));
     ASSERT_TRUE(message.ToQString().contains(markup)) << StdStr(message);
@@ -291,18 +280,15 @@ TEST_F(DispatchTest, MarkupFromOutsideIsShownAsPlainText)
         {"diagnostics", [&] { Handle("vlstudio://print_debug/"); }},
         {"dialog", [&] { Handle("vlstudio://config"); }},
     };
-    for (const auto& row : rows)
-    {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.first);
         bool seen = false;
         const bool dialog = std::string(row.first) == "dialog";
-        CMVQtModalHook::EnqueueAction(
-            [&](QWidget* w)
-            {
-                seen = true;
-                ExpectPlainLabels(w, dialog ? QString() : markup);
-                qobject_cast<QDialog*>(w)->reject();
-            });
+        CMVQtModalHook::EnqueueAction([&](QWidget* w) {
+            seen = true;
+            ExpectPlainLabels(w, dialog ? QString() : markup);
+            qobject_cast<QDialog*>(w)->reject();
+        });
         row.second();
         EXPECT_TRUE(seen);
     }
@@ -330,13 +316,11 @@ TEST_F(DispatchTest, WebRouteSeesSpacesAsPercentTwenty)
     // The preferences dialog opens first (nothing chosen yet); choosing the browser goes on.
     // A further link arriving while the dialog is open does not replace the validated one.
     bool seen = false;
-    ExpectConfigDialog(seen,
-                       [](CVLQtConfigDlg& dlg)
-                       {
-                           App().SetLink(CVLString("vlstudio://not validated"));
-                           dlg.GetForm().m_pWebRadio->click();
-                           dlg.GetForm().buttonBox->button(QDialogButtonBox::Ok)->click();
-                       });
+    ExpectConfigDialog(seen, [](CVLQtConfigDlg& dlg) {
+        App().SetLink(CVLString("vlstudio://not validated"));
+        dlg.GetForm().m_pWebRadio->click();
+        dlg.GetForm().buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
     // Nothing listens on port 1: the web route ends in one error box.
     SeenBox box;
     AnswerBox(box, QMessageBox::Ok);
@@ -360,27 +344,23 @@ TEST_F(DispatchTest, NativeRouteOffersTheLinkThroughSharedMemory)
     ASSERT_TRUE(reader.CreateIfNeeded(4096)) << reader.GetLastError().toStdString();
     std::atomic<bool> taken(false);
     QString received;
-    std::thread client(
-        [&]()
-        {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            while (std::chrono::steady_clock::now() < deadline)
-            {
-                QString text;
-                bool changed = false;
-                if (reader.ReadMemIfChanged(text, changed) && changed && text == expected)
-                {
-                    received = text;
-                    // An acknowledgement stamped in the link's own millisecond reads as no
-                    // change; let the clock move on first.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                    reader.WriteMem(QStringLiteral("taken"));
-                    taken = true;
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::thread client([&]() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < deadline) {
+            QString text;
+            bool changed = false;
+            if (reader.ReadMemIfChanged(text, changed) && changed && text == expected) {
+                received = text;
+                // An acknowledgement stamped in the link's own millisecond reads as no
+                // change; let the clock move on first.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                reader.WriteMem(QStringLiteral("taken"));
+                taken = true;
+                return;
             }
-        });
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     Handle("vlstudio://127.0.0.1:1//My Project/dfct?recordID=1");
     client.join();
     EXPECT_TRUE(taken);
@@ -406,8 +386,8 @@ TEST_F(DispatchTest, CheckAfterTheTimeoutOnInvalidDataShowsTheWriteErrorBox)
     AnswerBox(box, QMessageBox::Ok);
     App().slotHLinkPostTimeout(CVLString("vlstudio://127.0.0.1:1//P/dfct?recordID=1"));
     EXPECT_EQ(box.icon, QMessageBox::Critical);
-    EXPECT_TRUE(box.text.startsWith(QStringLiteral(
-        "Could not write to the shared memory segment. Invalid data encountered in the shared memory.")))
+    EXPECT_TRUE(box.text.startsWith(
+        QStringLiteral("Could not write to the shared memory segment. Invalid data encountered in the shared memory.")))
         << box.text.toStdString();
 }
 
@@ -433,36 +413,29 @@ TEST_F(DispatchTest, LinkArrivingWhileTheDialogAfterTheTimeoutIsOpenDoesNotRepla
     CVLQtSharedMem silent;
     silent.SetKey(App().GetSharedMemKey());
     ASSERT_TRUE(silent.CreateIfNeeded(4096)) << silent.GetLastError().toStdString();
-    std::thread remover(
-        [&]()
-        {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            QString text;
-            bool changed = false;
-            while (std::chrono::steady_clock::now() < deadline)
-            {
-                if (silent.ReadMemIfChanged(text, changed) && changed && text.contains(QStringLiteral("recordID=1")))
-                {
-                    ::unlink(vanishing.c_str());
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::thread remover([&]() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        QString text;
+        bool changed = false;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (silent.ReadMemIfChanged(text, changed) && changed && text.contains(QStringLiteral("recordID=1"))) {
+                ::unlink(vanishing.c_str());
+                return;
             }
-        });
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     bool seen = false;
-    ExpectConfigDialog(seen,
-                       [&](CVLQtConfigDlg& dlg)
-                       {
-                           App().SetLink(CVLString("vlstudio://127.0.0.1:1//Not Validated/dfct?recordID=9"));
-                           dlg.GetForm().m_pClientPathEdit->setText(client);
-                           dlg.GetForm().buttonBox->button(QDialogButtonBox::Ok)->click();
-                       });
+    ExpectConfigDialog(seen, [&](CVLQtConfigDlg& dlg) {
+        App().SetLink(CVLString("vlstudio://127.0.0.1:1//Not Validated/dfct?recordID=9"));
+        dlg.GetForm().m_pClientPathEdit->setText(client);
+        dlg.GetForm().buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
     Handle("vlstudio://127.0.0.1:1//My Project/dfct?recordID=1");
     remover.join();
     EXPECT_TRUE(seen);
     QString started;
-    for (int i = 0; i < 250 && started.isEmpty(); ++i)
-    {
+    for (int i = 0; i < 250 && started.isEmpty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         QFile f(args);
         if (f.open(QIODevice::ReadOnly))

@@ -28,8 +28,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 const QString kProgram = QStringLiteral(VL_BINARY_DIR "/app/vlurlredirector");
 const QString kServerStub = QStringLiteral(VL_BINARY_DIR "/tools/vlserver-stub");
 const QString kClientStub = QStringLiteral(VL_BINARY_DIR "/tools/vlclient-stub");
@@ -47,8 +46,7 @@ bool WaitForFile(const QString& path, int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms)
-    {
+    while (t.elapsed() < ms) {
         if (!ReadFile(path).isEmpty())
             return true;
         QThread::msleep(20);
@@ -77,8 +75,7 @@ protected:
 
     void TearDown() override
     {
-        for (auto& process : m_Servers)
-        {
+        for (auto& process : m_Servers) {
             process->terminate();
             if (!process->waitForFinished(5000))
                 process->kill();
@@ -158,7 +155,8 @@ protected:
         m_ExtraEnvironment.insert(QStringLiteral("LD_PRELOAD"), library);
         m_ExtraEnvironment.insert(QStringLiteral("NSS_WRAPPER_HOSTS"), hosts);
         // The sanitizer runtime would insist on being loaded first.
-        m_ExtraEnvironment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
+        m_ExtraEnvironment.insert(QStringLiteral("ASAN_OPTIONS"),
+                                  QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
         return true;
     }
 
@@ -178,16 +176,17 @@ protected:
         WriteSettings("openpref:2\n");
     }
 };
-} // namespace
+}  // namespace
 
 TEST_F(WebRouteTest, LinksOpenAtTheWebAddressOfTheSameItem)
 {
-    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Demo Project=https://alm.example/web,5"),
-                                      QStringLiteral("--project"), QStringLiteral("Other=http://other.example:8080/alm,77")});
+    const QString port =
+        StartServer({QStringLiteral("--project"), QStringLiteral("Demo Project=https://alm.example/web,5"),
+                     QStringLiteral("--project"), QStringLiteral("Other=http://other.example:8080/alm,77")});
     struct Case
     {
         const char* name;
-        const char* link; // %PORT% is the stand-in server's port
+        const char* link;  // %PORT% is the stand-in server's port
         const char* address;
     };
     // clang-format off
@@ -199,8 +198,7 @@ TEST_F(WebRouteTest, LinksOpenAtTheWebAddressOfTheSameItem)
         {"test run",               "vlstudio://127.0.0.1:%PORT%//Other/tstr?recordID=1",                          "http://other.example:8080/alm/77/testRuns/1/"},
     };
     // clang-format on
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         QFile::remove(m_Opened);
         const Run run = RunRedirector(QString::fromUtf8(c.link).replace(QStringLiteral("%PORT%"), port));
         EXPECT_TRUE(run.finished) << c.name << ": " << run.stdErr.toStdString();
@@ -212,28 +210,30 @@ TEST_F(WebRouteTest, LinksOpenAtTheWebAddressOfTheSameItem)
 TEST_F(WebRouteTest, NumericIPv6Server)
 {
     QByteArray line;
-    StartHelper(kServerStub, {QStringLiteral("--bind"), QStringLiteral("::1"), QStringLiteral("--project"),
-                              QStringLiteral("P=https://v6.example/web,3"), QStringLiteral("--max-seconds"),
-                              QStringLiteral("60")},
+    StartHelper(kServerStub,
+                {QStringLiteral("--bind"), QStringLiteral("::1"), QStringLiteral("--project"),
+                 QStringLiteral("P=https://v6.example/web,3"), QStringLiteral("--max-seconds"), QStringLiteral("60")},
                 line);
     if (!line.startsWith("port "))
         GTEST_SKIP() << "no IPv6 loopback here: " << line.constData();
-    const Run run = RunRedirector(QStringLiteral("vlstudio://[::1]:%1//P/dfct?recordID=4").arg(QString::fromLatin1(line.mid(5))));
+    const Run run =
+        RunRedirector(QStringLiteral("vlstudio://[::1]:%1//P/dfct?recordID=4").arg(QString::fromLatin1(line.mid(5))));
     EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
     EXPECT_EQ(Opened(), QStringLiteral("https://v6.example/web/3/issues/4/\n"));
 }
 
 TEST_F(WebRouteTest, FailuresEndInOneBoxAndNoBrowser)
 {
-    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Good=https://alm.example/web,5"),
-                                      QStringLiteral("--project"), QStringLiteral("Locked=https://alm.example/web,6"),
-                                      QStringLiteral("--status"), QStringLiteral("Locked=21:Locked by the nightly upgrade."),
-                                      QStringLiteral("--project"), QStringLiteral("Empty=,7")});
+    const QString port =
+        StartServer({QStringLiteral("--project"), QStringLiteral("Good=https://alm.example/web,5"),
+                     QStringLiteral("--project"), QStringLiteral("Locked=https://alm.example/web,6"),
+                     QStringLiteral("--status"), QStringLiteral("Locked=21:Locked by the nightly upgrade."),
+                     QStringLiteral("--project"), QStringLiteral("Empty=,7")});
     struct Case
     {
         const char* name;
         const char* link;
-        const char* boxText; // what the box (and so standard error) says
+        const char* boxText;  // what the box (and so standard error) says
     };
     // clang-format off
     const Case cases[] = {
@@ -248,12 +248,12 @@ TEST_F(WebRouteTest, FailuresEndInOneBoxAndNoBrowser)
     // question to a name server (no traffic leaves the machine).
     const QString label(63, QLatin1Char('a'));
     const QString longHost = QStringList{label, label, label, label, label}.join(QLatin1Char('.'));
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         QFile::remove(m_Opened);
         const QString wanted = QString::fromUtf8(c.boxText);
-        const QString link =
-            QString::fromUtf8(c.link).replace(QStringLiteral("%PORT%"), port).replace(QStringLiteral("%LONGHOST%"), longHost);
+        const QString link = QString::fromUtf8(c.link)
+                                 .replace(QStringLiteral("%PORT%"), port)
+                                 .replace(QStringLiteral("%LONGHOST%"), longHost);
         const Run run = RunRedirector(link, wanted.trimmed());
         EXPECT_TRUE(run.stdErr.contains(wanted)) << c.name << ": " << run.stdErr.toStdString();
         EXPECT_FALSE(run.finished) << c.name << ": the box waits for the user";
@@ -274,8 +274,8 @@ TEST_F(WebRouteTest, ServerThatNeverAnswersEndsAtTheTimeout)
     QElapsedTimer t;
     t.start();
     CVLString address;
-    EXPECT_FALSE(app.HandleGetWebURL(CVLString(("vlstudio://127.0.0.1:" + port + "//Slow/dfct?recordID=1").toUtf8().constData()),
-                                     address));
+    EXPECT_FALSE(app.HandleGetWebURL(
+        CVLString(("vlstudio://127.0.0.1:" + port + "//Slow/dfct?recordID=1").toUtf8().constData()), address));
     app.SetServerTimeoutSeconds(0);
     EXPECT_LT(t.elapsed(), 15000);
     EXPECT_TRUE(box.shown);
@@ -309,16 +309,17 @@ TEST_F(WebRouteTest, HostileServersEndAtTheBoundWithTheTimeoutBox)
     auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
     app.ReloadPrefs();
     app.SetResolutionTimeLimitMs(1500);
-    for (const Case& c : cases)
-    {
-        const QString port = StartServer(QStringList{QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5")} + c.mode);
+    for (const Case& c : cases) {
+        const QString port = StartServer(
+            QStringList{QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5")} + c.mode);
         SeenBox box;
         AnswerBox(box, QMessageBox::Ok);
         QElapsedTimer t;
         t.start();
         CVLString address;
-        EXPECT_FALSE(app.HandleGetWebURL(CVLString(("vlstudio://127.0.0.1:" + port + "//P/dfct?recordID=1").toUtf8().constData()),
-                                         address)) << c.name;
+        EXPECT_FALSE(app.HandleGetWebURL(
+            CVLString(("vlstudio://127.0.0.1:" + port + "//P/dfct?recordID=1").toUtf8().constData()), address))
+            << c.name;
         const qint64 elapsed = t.elapsed();
         EXPECT_GE(elapsed, c.minMs) << c.name;
         EXPECT_LT(elapsed, c.maxMs) << c.name;
@@ -329,20 +330,18 @@ TEST_F(WebRouteTest, HostileServersEndAtTheBoundWithTheTimeoutBox)
     app.SetResolutionTimeLimitMs(0);
 }
 
-namespace
-{
+namespace {
 // The wait window while it shows (at most one exists), else null.
 QDialog* WaitWindow()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-    {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
         QDialog* d = qobject_cast<QDialog*>(w);
         if (d && d->isVisible() && d->accessibleName().startsWith(QStringLiteral("Contacting ")))
             return d;
     }
     return nullptr;
 }
-} // namespace
+}  // namespace
 
 TEST_F(WebRouteTest, SlowServerShowsAWaitWindowThatCancelsSilently)
 {
@@ -358,22 +357,19 @@ TEST_F(WebRouteTest, SlowServerShowsAWaitWindowThatCancelsSilently)
     };
     const Case cases[] = {
         {"Cancel button",
-         [](QDialog* w)
-         {
+         [](QDialog* w) {
              auto* buttons = w->findChild<QDialogButtonBox*>();
              ASSERT_NE(buttons, nullptr);
              buttons->button(QDialogButtonBox::Cancel)->click();
          }},
         {"Escape",
-         [](QDialog* w)
-         {
+         [](QDialog* w) {
              QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
              QCoreApplication::sendEvent(w, &press);
          }},
         {"window closed", [](QDialog* w) { w->close(); }},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         QElapsedTimer t;
         t.start();
         qint64 shownAt = -1;
@@ -381,21 +377,19 @@ TEST_F(WebRouteTest, SlowServerShowsAWaitWindowThatCancelsSilently)
         QString title, text;
         // Runs from the events the waiting connection lets through.
         QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout,
-                         [&]()
-                         {
-                             QDialog* w = WaitWindow();
-                             if (!w || cancelledAt >= 0)
-                                 return;
-                             if (shownAt < 0)
-                                 shownAt = t.elapsed();
-                             if (t.elapsed() - shownAt < 200)
-                                 return; // it stays while the server is silent
-                             title = w->windowTitle();
-                             text = w->accessibleName();
-                             cancelledAt = t.elapsed();
-                             c.cancel(w);
-                         });
+        QObject::connect(&watch, &QTimer::timeout, [&]() {
+            QDialog* w = WaitWindow();
+            if (!w || cancelledAt >= 0)
+                return;
+            if (shownAt < 0)
+                shownAt = t.elapsed();
+            if (t.elapsed() - shownAt < 200)
+                return;  // it stays while the server is silent
+            title = w->windowTitle();
+            text = w->accessibleName();
+            cancelledAt = t.elapsed();
+            c.cancel(w);
+        });
         watch.start(10);
         CVLString address;
         const bool resolved = app.HandleGetWebURL(
@@ -426,8 +420,7 @@ TEST_F(WebRouteTest, QuickAnswerShowsNoWindowAndSlowOneClosesItsWindow)
     const Case cases[] = {{"quick", "0", false}, {"slow", "900", true}};
     auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
     app.ReloadPrefs();
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5"),
                                           QStringLiteral("--delay-ms"), QString::fromLatin1(c.delayMs)});
         bool seen = false;
@@ -453,8 +446,9 @@ TEST_F(WebRouteTest, NeverAnsweringServerIsCancelledWithEscapeOnAnXDisplay)
     if (xvfb.isEmpty() || xdotool.isEmpty())
         GTEST_SKIP() << "Xvfb and xdotool are needed";
     QByteArray display;
-    StartHelper(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                       QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")},
+    StartHelper(xvfb,
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                 QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")},
                 display);
     ASSERT_FALSE(display.isEmpty());
     const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Silent=https://alm.example/web,5"),
@@ -469,8 +463,7 @@ TEST_F(WebRouteTest, NeverAnsweringServerIsCancelledWithEscapeOnAnXDisplay)
     QByteArray err;
     QElapsedTimer t;
     t.start();
-    while (!err.contains("Contacting 127.0.0.1") && t.elapsed() < kRunMs && program.state() == QProcess::Running)
-    {
+    while (!err.contains("Contacting 127.0.0.1") && t.elapsed() < kRunMs && program.state() == QProcess::Running) {
         program.waitForReadyRead(50);
         err += program.readAllStandardError();
     }
@@ -478,13 +471,15 @@ TEST_F(WebRouteTest, NeverAnsweringServerIsCancelledWithEscapeOnAnXDisplay)
 
     QProcess press;
     press.setProcessEnvironment(Environment());
-    press.start(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                          QStringLiteral("--name"), QStringLiteral("Corvane ALM URL Redirector"), QStringLiteral("windowfocus"),
-                          QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Escape")});
+    press.start(xdotool,
+                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--name"), QStringLiteral("Corvane ALM URL Redirector"), QStringLiteral("windowfocus"),
+                 QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Escape")});
     ASSERT_TRUE(press.waitForFinished(10000));
     // Its exit status is no witness: the window can vanish under its last request.
     t.restart();
-    EXPECT_TRUE(program.waitForFinished(kRunMs)) << "Escape did not end the run: " << press.readAllStandardError().constData();
+    EXPECT_TRUE(program.waitForFinished(kRunMs))
+        << "Escape did not end the run: " << press.readAllStandardError().constData();
     // Process teardown included; the cancel itself is measured in-process.
     EXPECT_LT(t.elapsed(), 2000);
     err += program.readAllStandardError();
@@ -502,29 +497,30 @@ TEST_F(WebRouteTest, SlowAnswersInTheRealProgramAfterTheWaitWindow)
     {
         const char* name;
         QStringList mode;
-        const char* boxText; // null: the browser opens
+        const char* boxText;  // null: the browser opens
     };
     const Case cases[] = {
         {"answer", {}, nullptr},
-        {"answer cut short", {QStringLiteral("--close-mid-frame")}, "The request to the server returned a failure. Tail/Checksum Error."},
+        {"answer cut short",
+         {QStringLiteral("--close-mid-frame")},
+         "The request to the server returned a failure. Tail/Checksum Error."},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         QFile::remove(m_Opened);
-        const QString port = StartServer(QStringList{QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5"),
-                                                     QStringLiteral("--delay-ms"), QStringLiteral("900")} +
-                                         c.mode);
+        const QString port =
+            StartServer(QStringList{QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5"),
+                                    QStringLiteral("--delay-ms"), QStringLiteral("900")} +
+                        c.mode);
         const QString link = QStringLiteral("vlstudio://127.0.0.1:%1//P/dfct?recordID=2").arg(port);
         const Run run = RunRedirector(link, c.boxText ? QString::fromUtf8(c.boxText) : QString());
-        EXPECT_TRUE(run.stdErr.contains(QStringLiteral("Contacting 127.0.0.1…"))) << c.name << ": " << run.stdErr.toStdString();
-        if (c.boxText)
-        {
-            EXPECT_TRUE(run.stdErr.contains(QString::fromUtf8(c.boxText))) << c.name << ": " << run.stdErr.toStdString();
+        EXPECT_TRUE(run.stdErr.contains(QStringLiteral("Contacting 127.0.0.1…")))
+            << c.name << ": " << run.stdErr.toStdString();
+        if (c.boxText) {
+            EXPECT_TRUE(run.stdErr.contains(QString::fromUtf8(c.boxText)))
+                << c.name << ": " << run.stdErr.toStdString();
             EXPECT_FALSE(run.finished) << c.name << ": the box waits for the user";
             EXPECT_TRUE(Opened().isEmpty()) << c.name;
-        }
-        else
-        {
+        } else {
             EXPECT_TRUE(run.finished) << c.name << ": " << run.stdErr.toStdString();
             EXPECT_EQ(run.exitCode, 0) << c.name;
             EXPECT_EQ(Opened(), QStringLiteral("https://alm.example/web/5/issues/2/\n")) << c.name;
@@ -534,8 +530,8 @@ TEST_F(WebRouteTest, SlowAnswersInTheRealProgramAfterTheWaitWindow)
 
 TEST_F(WebRouteTest, OversizedAnswerIsRefusedAtOnce)
 {
-    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5"),
-                                      QStringLiteral("--oversize")});
+    const QString port = StartServer(
+        {QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5"), QStringLiteral("--oversize")});
     const QString wanted = QStringLiteral("The request to the server returned a failure. Tail/Checksum Error.");
     QElapsedTimer t;
     t.start();
@@ -557,7 +553,8 @@ TEST_F(WebRouteTest, DeadFirstAddressCostsAQuarterSecondNotTheConnectTimeout)
     DeadLoopbackAddress dead;
     if (!dead.Open(port))
         GTEST_SKIP() << "no IPv6 loopback (or its port is taken) here";
-    if (!UseHostsFile(QStringLiteral("::1 deadfirst.test\n127.0.0.1 deadfirst.test\n::1 nobody.test\n127.0.0.1 nobody.test\n")))
+    if (!UseHostsFile(
+            QStringLiteral("::1 deadfirst.test\n127.0.0.1 deadfirst.test\n::1 nobody.test\n127.0.0.1 nobody.test\n")))
         GTEST_SKIP() << "libnss-wrapper is not installed or cannot run under the sanitizer";
     QElapsedTimer t;
     t.start();
@@ -570,7 +567,8 @@ TEST_F(WebRouteTest, DeadFirstAddressCostsAQuarterSecondNotTheConnectTimeout)
     EXPECT_LT(elapsed, 4000);
 
     // When every address fails, the box tells the first address's failure, as before.
-    const QString wanted = QStringLiteral("Could not connect to host. Connect(): ") + QString::fromLocal8Bit(strerror(ECONNREFUSED));
+    const QString wanted =
+        QStringLiteral("Could not connect to host. Connect(): ") + QString::fromLocal8Bit(strerror(ECONNREFUSED));
     const Run refused = RunRedirector(QStringLiteral("vlstudio://nobody.test:1//P/dfct?recordID=4"), wanted);
     EXPECT_TRUE(refused.stdErr.contains(wanted)) << refused.stdErr.toStdString();
     EXPECT_FALSE(refused.finished);
@@ -639,8 +637,7 @@ TEST_F(NativeRouteTest, WithoutARunningClientTheClientIsStartedWithTheLink)
         {"path with spaces", ClientAt(QStringLiteral("My Programs/Corvane Client"))},
         {"application bundle", bundle},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         QFile::remove(m_Record);
         UseClient(c.clientPath, 100);
         const Run run = RunRedirector(m_Link);

@@ -14,8 +14,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 class LauncherTest : public ::testing::Test
 {
 protected:
@@ -39,8 +38,10 @@ protected:
         QFile script(path);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         const QByteArray dir = m_Dir.path().toUtf8();
-        script.write("#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + dir + "/args'\n"
-                     "awk '{print $6}' /proc/$$/stat > '" + dir + "/session'\n" +
+        script.write("#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + dir +
+                     "/args'\n"
+                     "awk '{print $6}' /proc/$$/stat > '" +
+                     dir + "/session'\n" +
                      (status < 0 ? "kill " + QByteArray::number(status) + " $$\n"
                                  : "exit " + QByteArray::number(status) + "\n"));
         script.close();
@@ -86,8 +87,7 @@ TEST_F(LauncherTest, OpenerOutcomes)
     };
     // Shell syntax and spaces reach the opener as one argument, never as commands.
     const char* link = "https://alm.example.com/cgi/42/issues/12/?q=a b;touch x&$(id)";
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(m_Bin + QStringLiteral("/xdg-open"));
         QFile::remove(m_Dir.filePath(QStringLiteral("args")));
@@ -96,13 +96,10 @@ TEST_F(LauncherTest, OpenerOutcomes)
 
         CVLString message;
         EXPECT_EQ(MVLaunchAssociatedApplication(CVLString(link), &message), c.ok);
-        if (c.ok)
-        {
+        if (c.ok) {
             EXPECT_EQ(message.GetLength(), 0u);
             EXPECT_EQ(Recorded("args"), QByteArray(link) + "\n");
-        }
-        else
-        {
+        } else {
             EXPECT_NE(StdStr(message).find(c.message), std::string::npos) << StdStr(message);
         }
     }
@@ -132,4 +129,4 @@ TEST_F(LauncherTest, ApplicationByPathGetsItsDocuments)
         << StdStr(message);
     EXPECT_EQ(Recorded("args"), QByteArray("vlstudio://s:1//P/dfct\nhttps://x/\n"));
 }
-} // namespace
+}  // namespace

@@ -21,8 +21,7 @@
 #include <memory>
 #include <signal.h>
 
-namespace
-{
+namespace {
 const QString kProgram = QStringLiteral(VL_BINARY_DIR "/app/vlurlredirector");
 const QString kClientStub = QStringLiteral(VL_BINARY_DIR "/tools/vlclient-stub");
 const QString kNotPrivate = QStringLiteral("The shared memory segment is not private to this user.");
@@ -53,8 +52,7 @@ protected:
 
     void TearDown() override
     {
-        for (auto& process : m_Helpers)
-        {
+        for (auto& process : m_Helpers) {
             process->terminate();
             if (!process->waitForFinished(5000))
                 process->kill();
@@ -72,8 +70,7 @@ protected:
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         // Where a program of the session would put temporary files; the segment is not there.
         env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
-        if (!locale.isEmpty())
-        {
+        if (!locale.isEmpty()) {
             env.insert(QStringLiteral("LC_ALL"), locale);
             env.insert(QStringLiteral("LANG"), locale);
         }
@@ -82,8 +79,8 @@ protected:
 
     void UseClient(int timeoutMs)
     {
-        WriteSettings("openpref:1\nclientloc:" + m_Client.toStdString() + "\ndefaultclienttimeout:" +
-                      std::to_string(timeoutMs) + "\n");
+        WriteSettings("openpref:1\nclientloc:" + m_Client.toStdString() +
+                      "\ndefaultclienttimeout:" + std::to_string(timeoutMs) + "\n");
     }
 
     // The stand-in client serving the segment; null when it did not say "ready".
@@ -118,8 +115,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms)
-        {
+        while (t.elapsed() < ms) {
             if (Record().contains(line))
                 return true;
             QThread::msleep(5);
@@ -154,7 +150,7 @@ protected:
     IpcKeys m_Keys;
     std::vector<std::unique_ptr<QProcess>> m_Helpers;
 };
-} // namespace
+}  // namespace
 
 TEST_F(NativeHandoffTest, WithoutARunningClientTheClientStartsAtOnce)
 {
@@ -170,7 +166,7 @@ TEST_F(NativeHandoffTest, RunningClientTakesTheLinkAndTheRunEndsSoonAfter)
     EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_LT(run.ms, kLongTimeoutMs * 3 / 10) << "the acknowledgement did not end the wait";
-    QThread::msleep(200); // a second client, were one started, would record an "arg" line
+    QThread::msleep(200);  // a second client, were one started, would record an "arg" line
     EXPECT_EQ(Record(), QStringLiteral("shm ") + m_Sent + QLatin1Char('\n'));
 }
 
@@ -205,8 +201,8 @@ TEST_F(NativeHandoffTest, StampIsSeventeenAsciiDigitsUnderALocaleWithOtherDigits
     list.start(QStringLiteral("locale"), {QStringLiteral("-a")});
     list.waitForFinished(10000);
     if (!list.readAllStandardOutput().contains("ar_EG.utf8"))
-        QProcess::execute(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("ar_EG"), QStringLiteral("-f"),
-                                                        QStringLiteral("UTF-8"), locale});
+        QProcess::execute(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("ar_EG"),
+                                                        QStringLiteral("-f"), QStringLiteral("UTF-8"), locale});
 
     // A running client that reads the segment byte for byte.
     CVLQtSharedMem client;
@@ -219,13 +215,11 @@ TEST_F(NativeHandoffTest, StampIsSeventeenAsciiDigitsUnderALocaleWithOtherDigits
     QByteArray seen;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < kRunMs && !seen.endsWith(m_Sent.toUtf8()))
-    {
+    while (t.elapsed() < kRunMs && !seen.endsWith(m_Sent.toUtf8())) {
         QThread::msleep(2);
         TempDirAt folder(m_KeyFolder);
         QSharedMemory view(client.GetKey());
-        if (view.attach(QSharedMemory::ReadOnly) && view.lock())
-        {
+        if (view.attach(QSharedMemory::ReadOnly) && view.lock()) {
             seen = QByteArray(static_cast<const char*>(view.constData()));
             view.unlock();
         }
@@ -278,8 +272,7 @@ TEST_F(NativeHandoffTest, ObjectsOfAnotherUserUnderTheUsersKeysAreRefused)
         {"segment handed to the user by its maker", HostileUnder(m_Keys, marker, true, false, true)},
     };
     UseClient(1000);
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(m_Record);
         RemoveObjects(m_Keys);

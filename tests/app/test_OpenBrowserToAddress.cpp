@@ -17,8 +17,7 @@
 #include <syslog.h>
 #include <vector>
 
-namespace
-{
+namespace {
 struct LogLine
 {
     int priority;
@@ -83,7 +82,7 @@ protected:
     QTemporaryDir m_Dir;
     std::string m_OldPath;
 };
-} // namespace
+}  // namespace
 
 TEST_F(OpenBrowserTest, SchemeIsAddedOnlyWhenNeitherWebSchemeIsThere)
 {
@@ -103,8 +102,7 @@ TEST_F(OpenBrowserTest, SchemeIsAddedOnlyWhenNeitherWebSchemeIsThere)
         {"https:/b", "http://https:/b"},
     };
     Opener(0);
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         SCOPED_TRACE(r.address);
         QFile::remove(m_Dir.filePath(QStringLiteral("arg")));
         EXPECT_TRUE(Open(r.address));

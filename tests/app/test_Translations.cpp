@@ -26,8 +26,7 @@
 #include <memory>
 #include <ostream>
 
-namespace
-{
+namespace {
 const QString kProgram = QStringLiteral(VL_BINARY_DIR "/app/vlurlredirector");
 const QString kCompiledCatalogues = QStringLiteral(VL_BINARY_DIR "/app/translations");
 // Lexically: the data folder of these tests need not exist.
@@ -43,23 +42,21 @@ struct TsEntry
     QString source;
     QString comment;
     QString translation;
-    QString translationType; // "" when finished, else "unfinished", "obsolete", "vanished"
+    QString translationType;  // "" when finished, else "unfinished", "obsolete", "vanished"
     qint64 line = 0;
 };
 
 bool ReadTs(const QString& path, QList<TsEntry>& entries, QString& error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-    {
+    if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("cannot open ") + path;
         return false;
     }
     QXmlStreamReader xml(&file);
     QString context;
     TsEntry entry;
-    while (!xml.atEnd())
-    {
+    while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
@@ -68,25 +65,21 @@ bool ReadTs(const QString& path, QList<TsEntry>& entries, QString& error)
             context.clear();
         else if (name == QLatin1String("name"))
             context = xml.readElementText();
-        else if (name == QLatin1String("message"))
-        {
+        else if (name == QLatin1String("message")) {
             entry = TsEntry();
             entry.context = context;
             entry.line = xml.lineNumber();
-        }
-        else if (name == QLatin1String("source"))
+        } else if (name == QLatin1String("source"))
             entry.source = xml.readElementText();
         else if (name == QLatin1String("comment"))
             entry.comment = xml.readElementText();
-        else if (name == QLatin1String("translation"))
-        {
+        else if (name == QLatin1String("translation")) {
             entry.translationType = xml.attributes().value(QLatin1String("type")).toString();
             entry.translation = xml.readElementText();
             entries.append(entry);
         }
     }
-    if (xml.hasError())
-    {
+    if (xml.hasError()) {
         error = QStringLiteral("%1:%2: %3").arg(path).arg(xml.lineNumber()).arg(xml.errorString());
         return false;
     }
@@ -110,8 +103,8 @@ QSet<QString> Keys(const QList<TsEntry>& entries)
 // and printf conversions (%s, %d, %lu, %5.2f). Sorted, so order may change but not the set.
 QStringList Placeholders(const QString& text)
 {
-    static const QRegularExpression re(
-        QStringLiteral("%[A-Za-z][A-Za-z0-9_]*%|%L?[0-9]+|%[-+ #0]*[0-9]*(?:\\.[0-9]+)?(?:ll|l|h|z)?[diouxXfFeEgGcsp]|%%"));
+    static const QRegularExpression re(QStringLiteral(
+        "%[A-Za-z][A-Za-z0-9_]*%|%L?[0-9]+|%[-+ #0]*[0-9]*(?:\\.[0-9]+)?(?:ll|l|h|z)?[diouxXfFeEgGcsp]|%%"));
     QStringList found;
     auto it = re.globalMatch(text);
     while (it.hasNext())
@@ -124,8 +117,7 @@ QStringList Placeholders(const QString& text)
 int Mnemonics(const QString& text)
 {
     int count = 0;
-    for (int i = 0; i + 1 < text.size(); ++i)
-    {
+    for (int i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != QLatin1Char('&'))
             continue;
         if (text[i + 1] != QLatin1Char('&'))
@@ -155,7 +147,7 @@ QStringList LanguageCatalogues()
 {
     return QDir(kCatalogueDir).entryList({QStringLiteral("vlurlredirector_*.ts")}, QDir::Files, QDir::Name);
 }
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The catalogues themselves.
@@ -164,19 +156,15 @@ TEST(TranslationCatalogue, EveryLanguageTranslatesEveryTextKeepingWhatTheCodeFil
 {
     const QStringList files = LanguageCatalogues();
     ASSERT_TRUE(files.contains(QStringLiteral("vlurlredirector_de.ts"))) << kCatalogueDir.toStdString();
-    for (const QString& name : files)
-    {
+    for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
         QList<TsEntry> entries;
         QString error;
         ASSERT_TRUE(ReadTs(kCatalogueDir + QLatin1Char('/') + name, entries, error)) << error.toStdString();
         EXPECT_GT(entries.size(), 200);
-        for (const TsEntry& e : entries)
-        {
-            const std::string where = QStringLiteral("line %1, %2: \"%3\"")
-                                          .arg(e.line)
-                                          .arg(e.context, e.source)
-                                          .toStdString();
+        for (const TsEntry& e : entries) {
+            const std::string where =
+                QStringLiteral("line %1, %2: \"%3\"").arg(e.line).arg(e.context, e.source).toStdString();
             EXPECT_TRUE(e.translationType.isEmpty()) << where << " is " << e.translationType.toStdString();
             EXPECT_FALSE(e.translation.isEmpty()) << where << " has no translation";
             EXPECT_EQ(Placeholders(e.translation).join(QLatin1Char(' ')).toStdString(),
@@ -209,8 +197,7 @@ TEST(TranslationCatalogue, TemplateAndLanguagesListTheSameTexts)
     QString error;
     ASSERT_TRUE(ReadTs(kCatalogueDir + QStringLiteral("/vlurlredirector.ts"), templ, error)) << error.toStdString();
     const QSet<QString> templateKeys = Keys(templ);
-    for (const QString& name : LanguageCatalogues())
-    {
+    for (const QString& name : LanguageCatalogues()) {
         QList<TsEntry> entries;
         ASSERT_TRUE(ReadTs(kCatalogueDir + QLatin1Char('/') + name, entries, error)) << error.toStdString();
         EXPECT_EQ(Keys(entries), templateKeys) << name.toStdString() << ": rerun the update_translations target";
@@ -227,7 +214,7 @@ TEST(TranslationCatalogue, CatalogueHoldsEveryTranslatableTextOfTheSources)
     ASSERT_TRUE(dir.isValid());
     const QString extracted = dir.filePath(QStringLiteral("extracted.ts"));
     QStringList args{QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none"),
-                     QStringLiteral("-extensions"), QStringLiteral("cpp,h,ui"), QStringLiteral("-silent")};
+                     QStringLiteral("-extensions"),  QStringLiteral("cpp,h,ui"),   QStringLiteral("-silent")};
     for (const char* folder : {"foundation", "hyperlink", "protocol", "ui", "app"})
         args << kSourceRoot + QLatin1Char('/') + QLatin1String(folder);
     args << QStringLiteral("-ts") << extracted;
@@ -239,7 +226,8 @@ TEST(TranslationCatalogue, CatalogueHoldsEveryTranslatableTextOfTheSources)
     QList<TsEntry> fromSources, shipped;
     QString error;
     ASSERT_TRUE(ReadTs(extracted, fromSources, error)) << error.toStdString();
-    ASSERT_TRUE(ReadTs(kCatalogueDir + QStringLiteral("/vlurlredirector_de.ts"), shipped, error)) << error.toStdString();
+    ASSERT_TRUE(ReadTs(kCatalogueDir + QStringLiteral("/vlurlredirector_de.ts"), shipped, error))
+        << error.toStdString();
     const QSet<QString> shippedKeys = Keys(shipped);
     for (const TsEntry& e : fromSources)
         EXPECT_TRUE(shippedKeys.contains(Key(e)))
@@ -277,13 +265,14 @@ TEST_F(TranslationInstallerTest, GermanCataloguesServeWhileInstalled)
         // A regional variant finds the general catalogue.
         CVLTranslationInstaller installer(QLocale(QStringLiteral("de_AT")), kCompiledCatalogues);
         EXPECT_TRUE(installer.HasAppCatalogue());
-        EXPECT_EQ(ParserMessage("vlstudio://srv//P/dfct"), QStringLiteral("Die Adresse muss eine Portnummer enthalten."));
+        EXPECT_EQ(ParserMessage("vlstudio://srv//P/dfct"),
+                  QStringLiteral("Die Adresse muss eine Portnummer enthalten."));
         // The key and the untranslated syntax help still sit at their joints.
         EXPECT_EQ(ParserMessage("vlstudio://srv:80//P/dfct?zzz=1"), QStringLiteral("Der Parameter zzz ist ungültig."));
         EXPECT_TRUE(ParserMessage("vlstudio://srv:80")
                         .startsWith(QStringLiteral("Die Syntax des Servernamens ist falsch. The following syntax")));
-        if (QFileInfo::exists(QLibraryInfo::location(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm")))
-        {
+        if (QFileInfo::exists(QLibraryInfo::location(QLibraryInfo::TranslationsPath) +
+                              QStringLiteral("/qtbase_de.qm"))) {
             EXPECT_TRUE(installer.HasQtCatalogue());
             EXPECT_EQ(QtCancel(), QStringLiteral("Abbrechen"));
         }
@@ -305,14 +294,13 @@ TEST_F(TranslationInstallerTest, LanguageWithoutCatalogueKeepsEnglishThroughout)
 // ---------------------------------------------------------------------------------------------
 // The program, started as the desktop starts it, in the user's language.
 
-namespace
-{
+namespace {
 struct LanguageCase
 {
     const char* name;
     const char* lang;
     const char* link;
-    const char* expected; // a line of standard error
+    const char* expected;  // a line of standard error
 };
 
 std::ostream& operator<<(std::ostream& os, const LanguageCase& c)
@@ -365,14 +353,12 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        auto hasLine = [&]
-        {
+        auto hasLine = [&] {
             QList<QByteArray> lines = seen.split('\n');
-            lines.removeLast(); // not finished yet
+            lines.removeLast();  // not finished yet
             return lines.contains(wanted);
         };
-        for (;;)
-        {
+        for (;;) {
             seen += p.readAllStandardError();
             if (hasLine())
                 return true;
@@ -386,7 +372,7 @@ protected:
 
     QTemporaryDir m_Home;
 };
-} // namespace
+}  // namespace
 
 TEST_P(ProgramLanguageTest, BoxTextIsInTheSystemLanguage)
 {
@@ -394,8 +380,7 @@ TEST_P(ProgramLanguageTest, BoxTextIsInTheSystemLanguage)
     QByteArray wanted;
     if (c.expected)
         wanted = QByteArray(c.expected);
-    else
-    {
+    else {
         QString version;
         CVLURLRedirectorApp::GetVersionStr(version);
         wanted = version.replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8();

@@ -21,8 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 const QString kInvalidData = QStringLiteral("Invalid data encountered in the shared memory.");
 
 // Each test gets a key of its own, so tests can run in parallel processes.
@@ -73,8 +72,7 @@ protected:
         const QDateTime stamp =
             QLocale::c().toDateTime(QString::fromLatin1(text.left(17)), CVLQtSharedMem::m_gDateTimeFormatStr);
         EXPECT_EQ(stamp, m_Writer.GetLastStamp());
-        if (!expected.isNull())
-        {
+        if (!expected.isNull()) {
             EXPECT_EQ(text.mid(17), expected);
         }
         const QByteArray answer =
@@ -97,7 +95,7 @@ protected:
     CVLQtSharedMem m_Writer;
     CVLQtSharedMem m_Other;
 };
-} // namespace
+}  // namespace
 
 TEST_F(SharedMemTest, FreshSegmentIsZeroFilledAndReadsAsInvalidData)
 {
@@ -156,7 +154,7 @@ TEST_F(SharedMemTest, AnotherWriterIsSeenAsChangeWithItsText)
 {
     ASSERT_TRUE(m_Writer.CreateIfNeeded(4096));
     ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("the link")));
-    QThread::msleep(3); // the acknowledgement must carry a later stamp
+    QThread::msleep(3);  // the acknowledgement must carry a later stamp
     ASSERT_TRUE(m_Other.WriteMem(QStringLiteral("taken: the link")));
     bool changed = false;
     QString current;
@@ -183,8 +181,7 @@ TEST_F(SharedMemTest, WriteInTheSameMillisecondIsNotAChange)
 {
     ASSERT_TRUE(m_Writer.CreateIfNeeded(4096));
     // Retry until the second write lands in the millisecond the reader last saw.
-    for (int attempt = 0; attempt < 200; ++attempt)
-    {
+    for (int attempt = 0; attempt < 200; ++attempt) {
         ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("a")));
         QString text;
         bool changed = false;
@@ -262,7 +259,8 @@ TEST_F(SharedMemTest, PlainQtProgramWithTmpdirAtTheKeyFolderSharesTheSegment)
     ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("the link")));
     // Qt named its key files as the class expects (it made no others) and keyed the segment
     // through them.
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(m_Key.toUtf8(), QCryptographicHash::Sha1).toHex());
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(m_Key.toUtf8(), QCryptographicHash::Sha1).toHex());
     QStringList files = QDir(m_Writer.GetKeyFolder()).entryList({QLatin1Char('*') + hash}, QDir::Files);
     files.sort();
     EXPECT_EQ(files, (QStringList{QFileInfo(m_Writer.GetSegmentKeyFile()).fileName(),
@@ -292,8 +290,7 @@ TEST_F(SharedMemTest, KeyFolderIsTheUsersWhateverTheEnvironmentSays)
     EXPECT_EQ(elsewhere.GetSegmentKeyFile(), m_Writer.GetSegmentKeyFile());
 
     const QString runtime = QStringLiteral("/run/user/%1").arg(::getuid());
-    if (m_Writer.GetKeyFolder() != runtime)
-    {
+    if (m_Writer.GetKeyFolder() != runtime) {
         const struct passwd* user = ::getpwuid(::getuid());
         ASSERT_NE(user, nullptr);
         EXPECT_EQ(m_Writer.GetKeyFolder(), QFile::decodeName(user->pw_dir) + QStringLiteral("/.molvar/ipc"));
@@ -320,8 +317,7 @@ TEST(UserIpcFolderTest, OnlyARealDirectoryOfTheUserClosedToOthersIsPrivate)
         bool noLink;
         bool isPrivate;
     };
-    auto dir = [&](const char* name, mode_t mode)
-    {
+    auto dir = [&](const char* name, mode_t mode) {
         const QString path = root + QLatin1Char('/') + QLatin1String(name);
         ::mkdir(QFile::encodeName(path).constData(), mode);
         ::chmod(QFile::encodeName(path).constData(), mode);
@@ -331,19 +327,28 @@ TEST(UserIpcFolderTest, OnlyARealDirectoryOfTheUserClosedToOthersIsPrivate)
         {"0700", [&] { return dir("closed", 0700); }, true, true},
         {"0750", [&] { return dir("group", 0750); }, true, false},
         {"0701", [&] { return dir("others", 0701); }, true, false},
-        {"a file", [&] { QFile f(root + QStringLiteral("/file")); f.open(QIODevice::WriteOnly); return f.fileName(); }, true, false},
+        {"a file",
+         [&] {
+             QFile f(root + QStringLiteral("/file"));
+             f.open(QIODevice::WriteOnly);
+             return f.fileName();
+         },
+         true, false},
         {"missing", [&] { return root + QStringLiteral("/missing"); }, true, false},
-        {"link to a 0700 folder", [&] { QFile::link(dir("target", 0700), root + QStringLiteral("/link")); return root + QStringLiteral("/link"); }, true, false},
+        {"link to a 0700 folder",
+         [&] {
+             QFile::link(dir("target", 0700), root + QStringLiteral("/link"));
+             return root + QStringLiteral("/link");
+         },
+         true, false},
         {"link, links allowed", [&] { return root + QStringLiteral("/link"); }, false, true},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         QString reason;
         EXPECT_EQ(CVLUserIpcFolder::IsPrivateDirectory(c.make(), c.noLink, reason), c.isPrivate) << c.name;
         EXPECT_EQ(reason.isEmpty(), c.isPrivate) << c.name << ": " << reason.toStdString();
     }
-    if (::geteuid() == 0)
-    {
+    if (::geteuid() == 0) {
         const QString foreign = dir("foreign", 0700);
         ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), OtherUser::kID, OtherUser::kID), 0);
         QString reason;
@@ -373,14 +378,14 @@ TEST_F(SharedMemTest, LockHeldByAnotherProgramOfTheUserEndsInALockErrorNotAHang)
     bool changed = false;
     const Case cases[] = {
         {"attach through CreateIfNeeded", m_Other, [](CVLQtSharedMem& m) { return m.CreateIfNeeded(4096); }},
-        {"attach through ReadMemIfChanged", m_Other, [&](CVLQtSharedMem& m) { return m.ReadMemIfChanged(text, changed); }},
+        {"attach through ReadMemIfChanged", m_Other,
+         [&](CVLQtSharedMem& m) { return m.ReadMemIfChanged(text, changed); }},
         {"WriteMem", m_Writer, [](CVLQtSharedMem& m) { return m.WriteMem(QStringLiteral("x")); }},
         {"WriteMemIfNotChanged", m_Writer, [&](CVLQtSharedMem& m) { return m.WriteMemIfNotChanged(changed, &text); }},
         {"PeekChanged", m_Writer, [&](CVLQtSharedMem& m) { return m.PeekChanged(changed); }},
         {"Close", *attached, [](CVLQtSharedMem& m) { return m.Close(); }},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(c.call(c.object)) << c.name;
@@ -415,8 +420,8 @@ TEST_F(SharedMemTest, ObjectsOfAnotherLocalUserNeverMeetTheUsersLinks)
     const char* marker = "recordID=31337";
     const QString link = QStringLiteral("vlstudio://jane:secret@srv:80//P/dfct?recordID=31337");
     // Qt's default place for the key files: the shared temporary folder.
-    const QByteArray defaultSegmentFile = ("/tmp/qipc_sharedmemory_vltest" +
-                                           QCryptographicHash::hash(m_Key.toUtf8(), QCryptographicHash::Sha1).toHex());
+    const QByteArray defaultSegmentFile =
+        ("/tmp/qipc_sharedmemory_vltest" + QCryptographicHash::hash(m_Key.toUtf8(), QCryptographicHash::Sha1).toHex());
     const QByteArray defaultLockFile =
         "/tmp/qipc_systemsem_vltest" + QCryptographicHash::hash(m_Key.toUtf8(), QCryptographicHash::Sha1).toHex();
 
@@ -427,7 +432,7 @@ TEST_F(SharedMemTest, ObjectsOfAnotherLocalUserNeverMeetTheUsersLinks)
         bool refused;
     };
     HostileSetup lockOnly = HostileUnder(keys, marker, false, true);
-    lockOnly.mode = 0600; // not even readable by the user: still not to be waited on
+    lockOnly.mode = 0600;  // not even readable by the user: still not to be waited on
     HostileSetup atDefault;
     atDefault.marker = marker;
     atDefault.segmentFile = defaultSegmentFile.constData();
@@ -438,8 +443,7 @@ TEST_F(SharedMemTest, ObjectsOfAnotherLocalUserNeverMeetTheUsersLinks)
         {"closed lock under the user's key, held", lockOnly, true},
         {"key files and objects at Qt's default place", atDefault, false},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RemoveObjects(keys);
         OtherUser other;
@@ -460,21 +464,18 @@ TEST_F(SharedMemTest, ObjectsOfAnotherLocalUserNeverMeetTheUsersLinks)
             QString text;
             bool changed = false;
             const bool read = reader.ReadMemIfChanged(text, changed);
-            if (c.refused)
-            {
+            if (c.refused) {
                 EXPECT_EQ(createError, "The shared memory segment is not private to this user.");
                 EXPECT_FALSE(written);
                 EXPECT_FALSE(read);
                 EXPECT_FALSE(changed);
-            }
-            else
-            {
+            } else {
                 EXPECT_TRUE(written) << writer.GetLastError().toStdString();
                 EXPECT_TRUE(read) << reader.GetLastError().toStdString();
                 EXPECT_EQ(text, link);
             }
             EXPECT_FALSE(text.contains(QStringLiteral("injected"))) << text.toStdString();
-            QThread::msleep(20); // the other user's watch goes on meanwhile
+            QThread::msleep(20);  // the other user's watch goes on meanwhile
         }
         other.Send('q');
         EXPECT_EQ(other.Read(10000), 'N') << "the other user saw the link";

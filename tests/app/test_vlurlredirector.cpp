@@ -13,8 +13,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 const QString kProgram = QStringLiteral(VL_BINARY_DIR "/app/vlurlredirector");
 
 class ProgramTest : public RedirectorHomeTest
@@ -42,8 +41,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms)
-        {
+        while (t.elapsed() < ms) {
             seen += p.readAllStandardError();
             if (seen.contains(wanted))
                 return true;
@@ -68,7 +66,7 @@ protected:
         ASSERT_TRUE(QFileInfo(kProgram).isExecutable()) << "build the vlurlredirector target first";
     }
 };
-} // namespace
+}  // namespace
 
 TEST_F(ProgramTest, QuitsByItselfWithoutAValidLink)
 {
@@ -85,8 +83,7 @@ TEST_F(ProgramTest, QuitsByItselfWithoutAValidLink)
     const qint64 elapsed = t.elapsed();
     EXPECT_GE(elapsed, 4500);
     EXPECT_LT(elapsed, 9000);
-    for (QProcess* p : {nothing.get(), invalid.get()})
-    {
+    for (QProcess* p : {nothing.get(), invalid.get()}) {
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0);
         // Only Qt's own start-up notes, no box text.
@@ -119,17 +116,16 @@ TEST_F(ProgramTest, InvalidLinkReportsTheParserMessage)
     Stop(*p);
 }
 
-namespace
-{
+namespace {
 // One command-line option as a terminal user types it: no display and no platform chosen.
 struct OptionCase
 {
     const char* name;
     QStringList args;
-    const char* lang; // LANG, or null for none
+    const char* lang;  // LANG, or null for none
     int status;
-    bool usageOnStdOut; // the usage text on standard output (else nothing there)
-    bool usageOnStdErr; // the usage text on standard error (else nothing there)
+    bool usageOnStdOut;  // the usage text on standard output (else nothing there)
+    bool usageOnStdErr;  // the usage text on standard error (else nothing there)
     const char* firstLine;
 };
 
@@ -169,13 +165,13 @@ void PrintTo(const OptionCase& c, std::ostream* os)
 class ProgramOptionTest : public RedirectorHomeTest, public ::testing::WithParamInterface<OptionCase>
 {
 };
-} // namespace
+}  // namespace
 
 TEST_P(ProgramOptionTest, AnswersInTheTerminalWithoutADisplay)
 {
     const OptionCase& c = GetParam();
     ASSERT_TRUE(QFileInfo(kProgram).isExecutable()) << "build the vlurlredirector target first";
-    QProcessEnvironment env; // nothing inherited: no DISPLAY, no QT_QPA_PLATFORM, no XDG_*
+    QProcessEnvironment env;  // nothing inherited: no DISPLAY, no QT_QPA_PLATFORM, no XDG_*
     env.insert(QStringLiteral("HOME"), QString::fromStdString(Home()));
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
@@ -194,17 +190,14 @@ TEST_P(ProgramOptionTest, AnswersInTheTerminalWithoutADisplay)
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     const QString err = QString::fromUtf8(p.readAllStandardError());
 
-    if (c.usageOnStdOut || c.usageOnStdErr)
-    {
+    if (c.usageOnStdOut || c.usageOnStdErr) {
         const QString& usage = c.usageOnStdOut ? out : err;
         EXPECT_TRUE((c.usageOnStdOut ? err : out).isEmpty()) << (c.usageOnStdOut ? err : out).toStdString();
         EXPECT_EQ(usage.section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(c.firstLine)) << usage.toStdString();
         for (const char* part : {"vlstudio://config", "vlstudio://print_version", "vlstudio://print_debug",
                                  "~/.molvar/vlurlredirector.conf", "man vlurlredirector", "--help", "--version"})
             EXPECT_TRUE(usage.contains(QString::fromLatin1(part))) << part << " missing in:\n" << usage.toStdString();
-    }
-    else
-    {
+    } else {
         QString version;
         CVLURLRedirectorApp::GetVersionStr(version);
         EXPECT_EQ(out.toStdString(),
@@ -219,5 +212,6 @@ TEST_P(ProgramOptionTest, AnswersInTheTerminalWithoutADisplay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, ProgramOptionTest, ::testing::ValuesIn(kOptionCases),
-                         [](const ::testing::TestParamInfo<OptionCase>& param)
-                         { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<OptionCase>& param) {
+                             return std::string(param.param.name);
+                         });

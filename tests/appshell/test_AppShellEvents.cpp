@@ -17,8 +17,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 const int kShortQuitMs = 200;
 
 CVLURLRedirectorApp_Mac& App()
@@ -38,7 +37,7 @@ qint64 RunEventLoopMs()
     EXPECT_NE(QCoreApplication::exec(), 99) << "the application never quit";
     return clock.elapsed();
 }
-} // namespace
+}  // namespace
 
 TEST(AppShellEvents, OpenUrlEventKeepsTheDialogOpenPastTheQuitTime)
 {
@@ -47,28 +46,24 @@ TEST(AppShellEvents, OpenUrlEventKeepsTheDialogOpenPastTheQuitTime)
 
     bool dialogSeen = false;
     bool openAfterQuitTime = false;
-    CMVQtModalHook::EnqueueAction(
-        [&](QWidget* w)
-        {
-            QPointer<CVLQtConfigDlg> dlg = qobject_cast<CVLQtConfigDlg*>(w);
-            ASSERT_FALSE(dlg.isNull()) << "expected the preferences dialog, got " << w->metaObject()->className();
-            dialogSeen = true;
-            QTimer::singleShot(3 * kShortQuitMs,
-                               [&openAfterQuitTime, dlg]
-                               {
-                                   if (dlg.isNull())
-                                       return;
-                                   openAfterQuitTime = dlg->isVisible();
-                                   dlg->GetForm().buttonBox->button(QDialogButtonBox::Cancel)->click();
-                               });
+    CMVQtModalHook::EnqueueAction([&](QWidget* w) {
+        QPointer<CVLQtConfigDlg> dlg = qobject_cast<CVLQtConfigDlg*>(w);
+        ASSERT_FALSE(dlg.isNull()) << "expected the preferences dialog, got " << w->metaObject()->className();
+        dialogSeen = true;
+        QTimer::singleShot(3 * kShortQuitMs, [&openAfterQuitTime, dlg] {
+            if (dlg.isNull())
+                return;
+            openAfterQuitTime = dlg->isVisible();
+            dlg->GetForm().buttonBox->button(QDialogButtonBox::Cancel)->click();
         });
+    });
 
     QFileOpenEvent open(QUrl(QStringLiteral("vlstudio://config")));
     QCoreApplication::sendEvent(&App(), &open);
     EXPECT_FALSE(App().IsQuitTimerActive());
     EXPECT_STREQ(App().GetLink().GetBufferPtr(), "vlstudio://config");
 
-    RunEventLoopMs(); // the handling quits once the dialog is closed
+    RunEventLoopMs();  // the handling quits once the dialog is closed
     EXPECT_TRUE(dialogSeen);
     EXPECT_TRUE(openAfterQuitTime) << "the dialog closed when the quit time ran out";
     EXPECT_EQ(CMVQtModalHook::GetUnexpectedCount(), 0);
@@ -95,19 +90,17 @@ TEST(AppShellEvents, ALinkArrivingWhileOneIsHandledIsNotTaken)
 
     int windows = 0;
     std::string linkDuringDialog;
-    CMVQtModalHook::EnqueueAction(
-        [&](QWidget* w)
-        {
-            ++windows;
-            QPointer<CVLQtConfigDlg> dlg = qobject_cast<CVLQtConfigDlg*>(w);
-            ASSERT_FALSE(dlg.isNull()) << "expected the preferences dialog, got " << w->metaObject()->className();
-            // A second link while the first one's dialog is open: were it taken, it would replace
-            // the stored link and its own handling would open the version box after this dialog.
-            QFileOpenEvent second(QUrl(QStringLiteral("vlstudio://print_version")));
-            QCoreApplication::sendEvent(&App(), &second);
-            linkDuringDialog = App().GetLink().GetBufferPtr();
-            QTimer::singleShot(0, dlg, [dlg] { dlg->GetForm().buttonBox->button(QDialogButtonBox::Cancel)->click(); });
-        });
+    CMVQtModalHook::EnqueueAction([&](QWidget* w) {
+        ++windows;
+        QPointer<CVLQtConfigDlg> dlg = qobject_cast<CVLQtConfigDlg*>(w);
+        ASSERT_FALSE(dlg.isNull()) << "expected the preferences dialog, got " << w->metaObject()->className();
+        // A second link while the first one's dialog is open: were it taken, it would replace
+        // the stored link and its own handling would open the version box after this dialog.
+        QFileOpenEvent second(QUrl(QStringLiteral("vlstudio://print_version")));
+        QCoreApplication::sendEvent(&App(), &second);
+        linkDuringDialog = App().GetLink().GetBufferPtr();
+        QTimer::singleShot(0, dlg, [dlg] { dlg->GetForm().buttonBox->button(QDialogButtonBox::Cancel)->click(); });
+    });
 
     QFileOpenEvent first(QUrl(QStringLiteral("vlstudio://config")));
     QCoreApplication::sendEvent(&App(), &first);

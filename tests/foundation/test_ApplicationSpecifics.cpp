@@ -44,7 +44,7 @@ const ReplaceRow kReplaceRows[] = {
 };
 // clang-format on
 
-} // namespace
+}  // namespace
 
 TEST_F(AppSpecificsTest, ReplacesPlaceholderCodesInBothStringTypes)
 {

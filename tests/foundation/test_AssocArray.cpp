@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace
-{
+namespace {
 std::string Keys(const AssocArray& pairs)
 {
     std::string out;

@@ -56,7 +56,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-} // namespace
+}  // namespace
 
 // CRC-32 ---------------------------------------------------------------------------------------
 
@@ -558,12 +558,15 @@ TEST(TempFile, OwnedFileIsRemovedAndAdoptedFileIsNot)
 
 TEST_F(FileTest, SubFileSeesOnlyItsWindow)
 {
-    CVLString path = WriteFile("window", "01\xFE\xFF" "456789");
+    CVLString path = WriteFile("window", "01\xFE\xFF"
+                                         "456789");
     CVLSubFile sub(path, 2, 5);
     EXPECT_EQ(sub.GetLength(), 5u);
     EXPECT_FALSE(sub.OpenReadWrite());
     unsigned expected = 0;
-    CVLFile::baseCRC32("\xFE\xFF" "456", 5, expected);
+    CVLFile::baseCRC32("\xFE\xFF"
+                       "456",
+                       5, expected);
     EXPECT_EQ(sub.GetCRC32(), expected);
     EXPECT_EQ(sub.GetFileBOM(), CVLFile::kBOM_UTF16BE);
 
@@ -571,7 +574,8 @@ TEST_F(FileTest, SubFileSeesOnlyItsWindow)
     EXPECT_EQ(sub.GetPosition(), 0u);
     char bytes[16];
     EXPECT_EQ(sub.Read(bytes, sizeof(bytes)), 5u);
-    EXPECT_EQ(std::string(bytes, 5), "\xFE\xFF" "456");
+    EXPECT_EQ(std::string(bytes, 5), "\xFE\xFF"
+                                     "456");
     EXPECT_TRUE(sub.IsAtEnd());
     EXPECT_EQ(sub.Read(bytes, 1), 0u);
     EXPECT_TRUE(sub.SeekTo(3u));

@@ -11,8 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace
-{
+namespace {
 // The text's invariant: the zero byte sits at the length and no zero byte comes before it.
 void ExpectValid(const CVLString& s)
 {
@@ -170,7 +169,8 @@ TEST(CVLString, CopyIsDeepAndMoveEmptiesTheSource)
 TEST(CVLString, ConversionsAndTheirCache)
 {
     CVLString s("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");  // a, e acute, euro, emoji
-    EXPECT_STREQ(s.GetLatin1Ptr(), "a\xE9?" "?");
+    EXPECT_STREQ(s.GetLatin1Ptr(), "a\xE9?"
+                                   "?");
     const unsigned short* u = s.GetUCS2Ptr();
     const unsigned short expectedUcs2[] = {'a', 0xE9, 0x20AC, 0xD83D, 0xDE00, 0};
     for (int i = 0; i < 6; ++i)
@@ -186,13 +186,15 @@ TEST(CVLString, ConversionsAndTheirCache)
     back.SetFromUTF32(w);
     EXPECT_EQ(back, s);
     s += "!";
-    EXPECT_STREQ(s.GetLatin1Ptr(), "a\xE9?" "?!");  // the cache followed the change
+    EXPECT_STREQ(s.GetLatin1Ptr(), "a\xE9?"
+                                   "?!");  // the cache followed the change
 }
 
 TEST(CVLString, IllFormedBytesInConversions)
 {
     CVLString s;
-    s.SetFromUTF8(reinterpret_cast<const unsigned char*>("a\xFF" "b"));
+    s.SetFromUTF8(reinterpret_cast<const unsigned char*>("a\xFF"
+                                                         "b"));
     EXPECT_EQ(s.GetUCS2Ptr()[0], 'a');
     EXPECT_EQ(s.GetUCS2Ptr()[1], 0);  // stops at the ill-formed byte
     const unsigned int* w = s.GetUTF32Ptr();
@@ -271,7 +273,7 @@ TEST(CVLString, MidLeftRightAndSubStrInto)
     EXPECT_EQ(StdStr(s.Right(-2)), "");
     CVLString utf(kAEB);
     EXPECT_EQ(StdStr(utf.Right(2)), "b");  // a start inside a character moves to the next one
-    s.GetSubStrInto(s, 6, 0, true);  // into itself
+    s.GetSubStrInto(s, 6, 0, true);        // into itself
     EXPECT_EQ(StdStr(s), "world");
     s.GetSubStrInto(s, 1, 0, false);
     EXPECT_EQ(StdStr(s), "");
@@ -337,7 +339,7 @@ TEST(CVLString, CompareNullsAndIllFormedBytes)
     bad.SetFromUTF8(reinterpret_cast<const unsigned char*>("A\xC3"));  // truncated sequence at the end
     CVLString other;
     other.SetFromUTF8(reinterpret_cast<const unsigned char*>("a\xBF"));  // lone continuation byte
-    EXPECT_EQ(bad.Compare(other, true), 0);  // both ill-formed bytes read as U+FFFD
+    EXPECT_EQ(bad.Compare(other, true), 0);                              // both ill-formed bytes read as U+FFFD
     EXPECT_TRUE("abc" == CVLString("abc"));
     EXPECT_TRUE(CVLString::stricmpLatin1(nullptr, "a") < 0);
     EXPECT_EQ(CVLString::strnicmpLatin1("ABx", "aby", 2), 0);
@@ -418,7 +420,8 @@ TEST(CVLString, CaseInsensitiveInStrReportsPositionsInTheString)
 {
     // The ill-formed byte widens to three bytes when lowercased; the hit is still at byte 2.
     CVLString s;
-    s.SetFromUTF8(reinterpret_cast<const unsigned char*>("\xFF" "aB"));
+    s.SetFromUTF8(reinterpret_cast<const unsigned char*>("\xFF"
+                                                         "aB"));
     unsigned at = 0;
     ASSERT_TRUE(s.InStr("b", 0, &at, true));
     EXPECT_EQ(at, 2u);
@@ -793,7 +796,9 @@ TEST(CVLString, BufferLevelCopiesKeepTheLengthInStep)
     s.CopyFrom(&unterminated);
     EXPECT_EQ(StdStr(s), "xyz");
     ExpectValid(s);
-    s.AppendToBuffer("12\0" "3", 4);
+    s.AppendToBuffer("12\0"
+                     "3",
+                     4);
     EXPECT_EQ(StdStr(s), "xyz12");
     CVLBuffer block;
     block.AppendToBuffer("qrs", 3);  // no zero byte: the string makes room for one
@@ -808,8 +813,8 @@ TEST(CVLString, BufferLevelCopiesKeepTheLengthInStep)
 // that walk characters: the text stays valid and the properties below hold.
 TEST(CVLString, RandomBytesKeepInvariants)
 {
-    const unsigned char kInteresting[] = {'a', 'B', ' ', '%', '3', 'F', 'z', 0x80, 0x81, 0x93, 0xA0, 0xA9, 0xBF,
-                                          0xC2, 0xC3, 0xE0, 0xE2, 0xED, 0xF0, 0xF4, 0xF8, 0xFF, '\t', 0x0A};
+    const unsigned char kInteresting[] = {'a',  'B',  ' ',  '%',  '3',  'F',  'z',  0x80, 0x81, 0x93, 0xA0, 0xA9,
+                                          0xBF, 0xC2, 0xC3, 0xE0, 0xE2, 0xED, 0xF0, 0xF4, 0xF8, 0xFF, '\t', 0x0A};
     unsigned seed = 12345;
     auto next = [&seed]() {
         seed = seed * 1103515245u + 12345u;
@@ -845,7 +850,7 @@ TEST(CVLString, RandomBytesKeepInvariants)
         CVLString other;
         other.SetFromUTF8(reinterpret_cast<const unsigned char*>(bytes.c_str() + (n ? next() % n : 0)));
         int ab = raw.Compare(other, true), ba = other.Compare(raw, true);
-        EXPECT_EQ(ab < 0, ba > 0);
+        EXPECT_EQ(ab<0, ba> 0);
         EXPECT_EQ(ab == 0, ba == 0);
 
         unsigned at = 0;

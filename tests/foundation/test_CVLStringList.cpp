@@ -7,8 +7,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 std::string Joined(const CVLStringList& list)
 {
     CVLString out;
@@ -77,24 +76,30 @@ TEST(CVLStringList, FillListFromDelimitedStringSkipsEmptyPieces)
 TEST(CVLStringList, CloneCopyAndSort)
 {
     CVLStringList list;
-    list.FillListFromDelimetedString(CVLString("pear apple \xC3\xA9" "clair Zebra"), " ");
+    list.FillListFromDelimetedString(CVLString("pear apple \xC3\xA9"
+                                               "clair Zebra"),
+                                     " ");
     CVLStringList copy;
     copy.AddStringToList("old");
     list.Clone(copy);
     ASSERT_EQ(copy.GetCount(), 4u);
     EXPECT_NE(copy.GetStringAt(1), list.GetStringAt(1));
     list.SortAscending();
-    EXPECT_EQ(Joined(list), "Zebra|apple|pear|\xC3\xA9" "clair");
+    EXPECT_EQ(Joined(list), "Zebra|apple|pear|\xC3\xA9"
+                            "clair");
     list.SortDescending();
-    EXPECT_EQ(Joined(list), "\xC3\xA9" "clair|pear|apple|Zebra");
-    EXPECT_EQ(Joined(copy), "pear|apple|\xC3\xA9" "clair|Zebra");
+    EXPECT_EQ(Joined(list), "\xC3\xA9"
+                            "clair|pear|apple|Zebra");
+    EXPECT_EQ(Joined(copy), "pear|apple|\xC3\xA9"
+                            "clair|Zebra");
     CVLStringList assigned;
     assigned = copy;
     assigned.AddStringListToList(assigned);
     EXPECT_EQ(assigned.GetCount(), 8u);
     CVLString comma;
     copy.MakeCommaStringFromElements(comma);
-    EXPECT_STREQ(comma.GetBufferPtr(), "pear, apple, \xC3\xA9" "clair, Zebra");
+    EXPECT_STREQ(comma.GetBufferPtr(), "pear, apple, \xC3\xA9"
+                                       "clair, Zebra");
 }
 
 TEST(CVLStringListList, OwnsItsLists)

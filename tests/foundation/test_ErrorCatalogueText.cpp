@@ -20,7 +20,7 @@ struct Entry
 {
     int code;
     const char* title;
-    const char* message; // nullptr where the description leaves the wording open
+    const char* message;  // nullptr where the description leaves the wording open
 };
 
 // clang-format off
@@ -118,8 +118,8 @@ const Entry kDescribed[] = {
 // Codes that the description lists in one row share title and message.
 const std::vector<std::vector<int>> kSharedRows = {{3, 4, 178}, {16, 247}, {106, 196}};
 // Codes that share a title only: rows of their own, each with its own message.
-const std::vector<std::vector<int>> kTitleOnlyGroups = {
-    {26, 27, 28, 29}, {128, 129}, {177, 179}, {205, 207, 208, 232}, {215, 216, 217}, {219, 220}};
+const std::vector<std::vector<int>> kTitleOnlyGroups = {{26, 27, 28, 29},     {128, 129},      {177, 179},
+                                                        {205, 207, 208, 232}, {215, 216, 217}, {219, 220}};
 
 void Lookup(int code, std::string& title, std::string& message)
 {
@@ -129,7 +129,7 @@ void Lookup(int code, std::string& title, std::string& message)
     message = StdStr(m);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ErrorCatalogueText, EveryDescribedRowMatches)
 {
@@ -141,7 +141,7 @@ TEST(ErrorCatalogueText, EveryDescribedRowMatches)
         EXPECT_EQ(title, e.title);
         if (e.message)
             EXPECT_EQ(message, e.message);
-        else // worded freely, but a row's own sentence, not the text for unknown codes
+        else  // worded freely, but a row's own sentence, not the text for unknown codes
             EXPECT_NE(message.find('.'), std::string::npos) << message;
         EXPECT_EQ(message.find("has occurred"), std::string::npos) << message;
 

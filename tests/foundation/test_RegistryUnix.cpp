@@ -117,7 +117,8 @@ TEST_F(RegistryTest, MissingFileIsCopiedFromTheOldPlaceInHome)
 
 TEST_F(RegistryTest, FilePathsByClient)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         ClientID id;
         RegKeyLocation location;
@@ -162,8 +163,9 @@ TEST_F(RegistryTest, MissingHomeFolderIsNotCreated)
     ::setenv("HOME", missing.c_str(), 1);
     CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
     EXPECT_EQ(store.Init(), 0);
-    EXPECT_EQ(StdStr(store.GetLastError()), "The configuration file <" + missing +
-                                             "/.molvar/vlurlredirector.conf> did not exist and could not be created.");
+    EXPECT_EQ(StdStr(store.GetLastError()),
+              "The configuration file <" + missing +
+                  "/.molvar/vlurlredirector.conf> did not exist and could not be created.");
     EXPECT_FALSE(fs::exists(missing));
 }
 
@@ -228,7 +230,8 @@ TEST_F(RegistryTest, ReadingErrors)
 
 TEST_F(RegistryTest, ReadingRules)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         std::string content;
         Pairs expected;  // ascending key order, as the cache holds them
@@ -275,7 +278,8 @@ TEST_F(RegistryTest, Utf16FileWithMarkIsDecoded)
 // Damaged files: what can be read is kept, and a save writes it so that it reads back the same.
 TEST_F(RegistryTest, DamagedFileKeepsEveryLineThroughASave)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         std::string content;
         Pairs expected;
@@ -327,7 +331,8 @@ TEST_F(RegistryTest, WritingOrderAndIndexedKeys)
     EXPECT_TRUE(store.SetProperty("clientloc", "/Applications/Corvane ALM Client.app"));
     EXPECT_TRUE(store.SetProperty("openpref", "1"));
     EXPECT_TRUE(store.SetProperty("defaultclienttimeout", "2000"));
-    EXPECT_EQ(ReadFile(m_File), "openpref:1\ndefaultclienttimeout:2000\nclientloc:/Applications/Corvane ALM Client.app\n");
+    EXPECT_EQ(ReadFile(m_File),
+              "openpref:1\ndefaultclienttimeout:2000\nclientloc:/Applications/Corvane ALM Client.app\n");
 
     EXPECT_TRUE(store.SetProperty("FormsPath", "/forms", 2));
     EXPECT_TRUE(store.SetProperty("Zed", "capital sorts before lower case"));
@@ -386,7 +391,8 @@ TEST_F(RegistryTest, ValuesThatWouldBreakTheLineStructureAreRefused)
     WriteSettings("a:1\n");
     CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
     store.Init();
-    struct Row {
+    struct Row
+    {
         const char* key;
         const char* value;
         const char* expectedError;
@@ -428,7 +434,8 @@ TEST_F(RegistryTest, DeleteProperty)
 
 TEST_F(RegistryTest, DeleteCGIOverride)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         std::string content;
         bool expected;
@@ -636,7 +643,8 @@ TEST_F(RegistryTest, DanglingSymbolicLinkIsNotFollowedWhenLoading)
     fs::create_symlink(target, m_File);
     CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
     EXPECT_EQ(store.Init(), 0);
-    EXPECT_EQ(StdStr(store.GetLastError()), "The configuration file <" + m_File + "> did not exist and could not be created.");
+    EXPECT_EQ(StdStr(store.GetLastError()),
+              "The configuration file <" + m_File + "> did not exist and could not be created.");
     EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
     EXPECT_TRUE(fs::is_symlink(m_File));
 
@@ -651,7 +659,8 @@ TEST_F(RegistryTest, DanglingSymbolicLinkIsNotFollowedWhenLoading)
 // save, which writes them as UTF-8.
 TEST_F(RegistryTest, EightBitFileKeepsItsCharacters)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         std::string bytes;
         std::string value;

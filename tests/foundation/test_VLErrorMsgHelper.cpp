@@ -36,7 +36,7 @@ const CatalogueRow kRows[] = {
 };
 // clang-format on
 
-} // namespace
+}  // namespace
 
 TEST(ErrorCatalogue, TitlesAndMessages)
 {
@@ -87,8 +87,9 @@ TEST(ErrorCatalogue, DisplayFormReplacesPlaceholders)
     CVLString title, message;
     VLErrorMsgHelper::GetErrorMessageForDisplay(9, title, message);
     EXPECT_EQ(StdStr(title), "Cannot Connect to the Corvane ALM Server");
-    EXPECT_EQ(StdStr(message), "Corvane ALM cannot connect to the Corvane ALM Server. Contact your Corvane ALM "
-                            "administrator to make sure the server is running and the connection information is correct.");
+    EXPECT_EQ(StdStr(message),
+              "Corvane ALM cannot connect to the Corvane ALM Server. Contact your Corvane ALM "
+              "administrator to make sure the server is running and the connection information is correct.");
     // The catalogue itself still hands the codes out.
     VLErrorMsgHelper::GetDefaultErrorMessage(9, title, message);
     EXPECT_NE(StdStr(message).find("%GNSRV%"), std::string::npos);

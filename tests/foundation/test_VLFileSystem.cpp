@@ -48,7 +48,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-} // namespace
+}  // namespace
 
 TEST(PathFunctions, DirectoryPart)
 {
@@ -243,8 +243,8 @@ TEST_F(FileSystemTest, ListingsAndScans)
 
     CVLStringList all;
     ASSERT_TRUE(GetFileAndDirectoryListFromPath(S(Root()), all, true, true));
-    EXPECT_EQ(ToSet(all), (std::set<std::string>{Root(), Path("a.txt"), Path("b.log"), Path("sub"),
-                                                 Path("sub/c.txt"), Path("link")}));
+    EXPECT_EQ(ToSet(all), (std::set<std::string>{Root(), Path("a.txt"), Path("b.log"), Path("sub"), Path("sub/c.txt"),
+                                                 Path("link")}));
     CVLStringList flat;
     ASSERT_TRUE(GetFileAndDirectoryListFromPath(S(Root()), flat, false, false));
     EXPECT_EQ(flat.GetCount(), 4u);

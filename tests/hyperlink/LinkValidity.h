@@ -17,8 +17,8 @@ inline ::testing::AssertionResult ValidityMatchesParse(const CVLString& link)
     int port = 0;
     unsigned tableID = 0;
     AssocArray params(1);
-    const bool parsed = CVLHyperlink::Parse(link, type, user, password, server, port, project, tableID, params,
-                                            parseError, false);
+    const bool parsed =
+        CVLHyperlink::Parse(link, type, user, password, server, port, project, tableID, params, parseError, false);
     CVLString validError("stale");
     const bool valid = CVLHyperlink::isValidHyperlink(link, validError);
 
@@ -26,7 +26,6 @@ inline ::testing::AssertionResult ValidityMatchesParse(const CVLString& link)
     const std::string validMessage = StdStr(validError);
     if (valid == parsed && validMessage == parseMessage)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "link [" << StdStr(link)
-                                         << "]: Parse " << parsed << " \"" << parseMessage << "\", isValidHyperlink "
-                                         << valid << " \"" << validMessage << "\"";
+    return ::testing::AssertionFailure() << "link [" << StdStr(link) << "]: Parse " << parsed << " \"" << parseMessage
+                                         << "\", isValidHyperlink " << valid << " \"" << validMessage << "\"";
 }

@@ -13,7 +13,9 @@ namespace {
 
 using H = CVLHyperlink;
 
-#define HELP "The following syntax is required: vlstudio://[username:password@]server:port//project/item[?parameter&parameter...]"
+#define HELP                                                                                                           \
+    "The following syntax is required: "                                                                               \
+    "vlstudio://[username:password@]server:port//project/item[?parameter&parameter...]"
 
 // Links are handed over as they arrive: bytes, not necessarily UTF-8.
 CVLString RawLink(const std::string& bytes)
@@ -21,7 +23,8 @@ CVLString RawLink(const std::string& bytes)
     return CVLString(CVLString::Raw, bytes.data(), static_cast<unsigned>(bytes.size()));
 }
 
-struct Parsed {
+struct Parsed
+{
     bool ok = false;
     H::eLinkType type = H::eLinkType_None;
     CVLString user, password, server, project, error;
@@ -36,7 +39,8 @@ void ParseInto(const CVLString& link, Parsed& p, bool keepGoing = false)
                     keepGoing);
 }
 
-struct BadCase {
+struct BadCase
+{
     const char* name;
     std::string link;
     const char* error;  // empty: valid
@@ -116,7 +120,8 @@ TEST(ParseBadInput, HundredKilobyteLinks)
         ASSERT_TRUE(p.ok);
         EXPECT_EQ(p.project.GetLength(), 100000u);
     }
-    struct Row {
+    struct Row
+    {
         const char* name;
         std::string link;
         const char* error;
@@ -196,8 +201,8 @@ bool IsKnownMessage(const std::string& error)
     const std::string head = "The ";
     for (const char* tail : {" parameter is invalid.", " value is invalid."}) {
         const std::string t = tail;
-        if (error.size() >= head.size() + t.size() && error.compare(0, head.size(), head) == 0
-            && error.compare(error.size() - t.size(), t.size(), t) == 0)
+        if (error.size() >= head.size() + t.size() && error.compare(0, head.size(), head) == 0 &&
+            error.compare(error.size() - t.size(), t.size(), t) == 0)
             return true;
     }
     return false;
@@ -209,9 +214,11 @@ bool IsKnownMessage(const std::string& error)
 TEST(ParseBadInput, RandomLinksKeepTheParserContract)
 {
     const char* const fragments[] = {
-        "vlstudio://", "http://", "https://", "cgiparm:", "@", ":", "/", "//", "?", "&", "=", "%", "%2", "%41",
-        "%00", "[", "]", "::1", "s", "4900", "P", "dfct", "rqmt", "fold", "tskb", "recordID", "mode", "table=",
-        "project=", "uname=", "\xff", "\xc3", "\xa9", "\x80", " ", "+", "#", "1", "0", "-1", "65537"};
+        "vlstudio://", "http://",  "https://", "cgiparm:", "@",    ":",    "/",    "//",       "?",
+        "&",           "=",        "%",        "%2",       "%41",  "%00",  "[",    "]",        "::1",
+        "s",           "4900",     "P",        "dfct",     "rqmt", "fold", "tskb", "recordID", "mode",
+        "table=",      "project=", "uname=",   "\xff",     "\xc3", "\xa9", "\x80", " ",        "+",
+        "#",           "1",        "0",        "-1",       "65537"};
     const unsigned fragmentCount = sizeof(fragments) / sizeof(fragments[0]);
     std::mt19937 random(20261211);
     unsigned validNative = 0;

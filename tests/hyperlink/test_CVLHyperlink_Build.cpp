@@ -19,7 +19,8 @@ CVLString Utf8(const char* text)
 // ---------------------------------------------------------------------------------------------
 // Native link -> web address
 
-struct ConvertCase {
+struct ConvertCase
+{
     const char* name;
     const char* base;
     const char* link;
@@ -107,7 +108,8 @@ TEST(ConvertVLStudioToHTTP, Failures)
 
 TEST(BuildParameterList_HTTP, FilterAndNumberForms)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         unsigned tableID, recordID, filterID, version;
         short mode;
@@ -156,8 +158,8 @@ TEST(BuildHyperLink_HTTP, AppendsTheNormalisedBase)
 TEST(BuildHTTPLink, ItemListAndProject)
 {
     CVLString out("old");
-    EXPECT_TRUE(H::BuildHTTPLinkForItem(CVLString("https://b/web"), 5, CVLString("P"), kTableID_rqmt, 12, out, 3, 0, 0,
-                                        false));
+    EXPECT_TRUE(
+        H::BuildHTTPLinkForItem(CVLString("https://b/web"), 5, CVLString("P"), kTableID_rqmt, 12, out, 3, 0, 0, false));
     EXPECT_EQ(StdStr(out), "https://b/web/5/requirements/12/?version=3");
 
     // The CGI program itself gets the page that reports the address form.
@@ -201,7 +203,8 @@ TEST(BuildHTTPLink, AutomatedTestResult)
 
 TEST(BuildHTTPLink, RSSFeed)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         unsigned filterID;
         H::eLinkType linkType;
@@ -249,7 +252,8 @@ TEST(BuildHTTPLink, RouteParameters)
 
 TEST(Routes, BothDirections)
 {
-    struct Row {
+    struct Row
+    {
         unsigned tableID;
         const char* route;
         const char* previewRoute;
@@ -293,8 +297,8 @@ TEST(Routes, CodeLists)
 {
     const unsigned http[] = {kTableID_cust, kTableID_dfct, kTableID_dflt, kTableID_fold, kTableID_home, kTableID_rdmt,
                              kTableID_rprt, kTableID_rqmt, kTableID_spec, kTableID_tstc, kTableID_tstr, kTableID_user};
-    const unsigned filters[] = {kTableID_dfct, kTableID_rdmt, kTableID_rqmt, kTableID_spec, kTableID_tstc,
-                                kTableID_tstr};
+    const unsigned filters[] = {kTableID_dfct, kTableID_rdmt, kTableID_rqmt,
+                                kTableID_spec, kTableID_tstc, kTableID_tstr};
     for (unsigned id : http)
         EXPECT_TRUE(H::isTableIDValidForHTTP(id));
     for (unsigned id : filters)
@@ -309,7 +313,8 @@ TEST(Routes, CodeLists)
 
 TEST(Routes, WebFilterIDValues)
 {
-    struct Row {
+    struct Row
+    {
         const char* value;
         bool mapSpecial;
         unsigned expected;
@@ -332,7 +337,8 @@ TEST(Routes, WebFilterIDValues)
 
 TEST(TableIDUtils, PairingsBothWays)
 {
-    struct Row {
+    struct Row
+    {
         unsigned item, events, email;
     };
     const Row rows[] = {{kTableID_dfct, kTableID_devt, kTableID_dtml},
@@ -364,7 +370,8 @@ TEST(TableIDUtils, PairingsBothWays)
 TEST(BuildVLStudioLink, Items)
 {
     const CVLString attach("A17");
-    struct Row {
+    struct Row
+    {
         const char* name;
         const char* user;
         const char* password;
@@ -432,8 +439,8 @@ TEST(BuildVLStudioLink, ListAndProject)
                                             kTableID_dfct, 7, list));
     EXPECT_EQ(StdStr(list), "vlstudio://s:4900//P/dfct?filterID=7");
     CVLString untouched("untouched");
-    EXPECT_FALSE(H::BuildVLStudioLinkForList(CVLString(), CVLString(), CVLString("s"), 4900, CVLString("P"), 0, 7,
-                                             untouched));
+    EXPECT_FALSE(
+        H::BuildVLStudioLinkForList(CVLString(), CVLString(), CVLString("s"), 4900, CVLString("P"), 0, 7, untouched));
     EXPECT_EQ(StdStr(untouched), "untouched");
 
     CVLString project;
@@ -446,8 +453,8 @@ TEST(BuildVLStudioLink, ListAndProject)
 TEST(BuildVLStudioLink, PartsAppendToOut)
 {
     CVLString out("vlstudio://");
-    EXPECT_FALSE(H::BuildHyperLink_VLStudio(CVLString("u"), CVLString(), CVLString(), 1, CVLString("P"), kTableID_dfct,
-                                            out));
+    EXPECT_FALSE(
+        H::BuildHyperLink_VLStudio(CVLString("u"), CVLString(), CVLString(), 1, CVLString("P"), kTableID_dfct, out));
     EXPECT_EQ(StdStr(out), "vlstudio://u@") << "nothing more without a server";
 
     CVLString noItem("vlstudio://");
@@ -464,7 +471,8 @@ TEST(BuildVLStudioLink, PartsAppendToOut)
 
 TEST(BuildVLStudioLink, RoundTripThroughTheParser)
 {
-    struct Row {
+    struct Row
+    {
         const char* user;
         const char* password;
         const char* server;

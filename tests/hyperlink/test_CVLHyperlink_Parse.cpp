@@ -14,7 +14,9 @@ namespace {
 
 using H = CVLHyperlink;
 
-#define HELP "The following syntax is required: vlstudio://[username:password@]server:port//project/item[?parameter&parameter...]"
+#define HELP                                                                                                           \
+    "The following syntax is required: "                                                                               \
+    "vlstudio://[username:password@]server:port//project/item[?parameter&parameter...]"
 
 std::string ItemText(unsigned tableID)
 {
@@ -38,7 +40,8 @@ std::string Pairs(const AssocArray& params)
     return out;
 }
 
-struct ParseResult {
+struct ParseResult
+{
     bool ok = false;
     int type = -1;
     std::string user, password, server;
@@ -67,7 +70,8 @@ ParseResult ParseLink(const CVLString& link, bool keepGoing = false)
     return r;
 }
 
-struct LinkCase {
+struct LinkCase
+{
     const char* name;
     const char* link;
     int type;
@@ -177,7 +181,9 @@ const LinkCase kLinks[] = {
 };
 // clang-format on
 
-class LinkTable : public ::testing::TestWithParam<LinkCase> {};
+class LinkTable : public ::testing::TestWithParam<LinkCase>
+{
+};
 
 TEST_P(LinkTable, ParsesToTheExpectedPieces)
 {

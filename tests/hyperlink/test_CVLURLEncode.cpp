@@ -13,7 +13,8 @@ CVLString Utf8(const char* text)
     return CVLString(CVLString::UTF8, text);
 }
 
-struct CodecCase {
+struct CodecCase
+{
     const char* name;
     const char* input;     // UTF-8
     const char* expected;  // UTF-8
@@ -49,8 +50,12 @@ const CodecCase kDecodeCases[] = {
 };
 // clang-format on
 
-class EncodeTable : public ::testing::TestWithParam<CodecCase> {};
-class DecodeTable : public ::testing::TestWithParam<CodecCase> {};
+class EncodeTable : public ::testing::TestWithParam<CodecCase>
+{
+};
+class DecodeTable : public ::testing::TestWithParam<CodecCase>
+{
+};
 
 TEST_P(EncodeTable, EncodesAsDocumented)
 {
@@ -116,7 +121,10 @@ class DigitsOnlyEncoder : public CVLURLEncode::IByteEncoder
 {
 public:
     bool ShouldEncode(unsigned char byte) const override { return byte >= '0' && byte <= '9'; }
-    void EncodeByte(unsigned char byte, std::string& out) const override { out += '<' + std::string(1, static_cast<char>(byte)) + '>'; }
+    void EncodeByte(unsigned char byte, std::string& out) const override
+    {
+        out += '<' + std::string(1, static_cast<char>(byte)) + '>';
+    }
 };
 
 TEST(URLEncode, EncodeStringUsesTheGivenEncoder)

@@ -7,7 +7,8 @@
 
 namespace {
 
-struct AddressCase {
+struct AddressCase
+{
     const char* name;
     const char* input;
     bool ok;

@@ -7,7 +7,8 @@
 
 namespace {
 
-struct HostCase {
+struct HostCase
+{
     const char* name;
     const char* unicodeForm;  // UTF-8
     const char* asciiForm;
@@ -66,7 +67,8 @@ TEST(InternationalizedDomainName, OverlongLabelIsCutAtTheWorkArea)
     EXPECT_LE(ascii.size(), 4u + 500u);
 }
 
-struct LocalizeCase {
+struct LocalizeCase
+{
     const char* name;
     const char* input;
     const char* expected;

@@ -8,7 +8,8 @@
 
 namespace {
 
-struct PunycodeVector {
+struct PunycodeVector
+{
     const char* name;
     std::vector<punycode_uint> codePoints;
     const char* encoded;
@@ -35,16 +36,18 @@ const PunycodeVector kVectors[] = {
 };
 // clang-format on
 
-class PunycodeVectors : public ::testing::TestWithParam<PunycodeVector> {};
+class PunycodeVectors : public ::testing::TestWithParam<PunycodeVector>
+{
+};
 
 TEST_P(PunycodeVectors, EncodesToThePublishedForm)
 {
     const PunycodeVector& v = GetParam();
     char out[256];
     punycode_uint length = sizeof(out);
-    ASSERT_EQ(punycode_encode(static_cast<punycode_uint>(v.codePoints.size()), v.codePoints.data(), nullptr, &length,
-                              out),
-              punycode_success);
+    ASSERT_EQ(
+        punycode_encode(static_cast<punycode_uint>(v.codePoints.size()), v.codePoints.data(), nullptr, &length, out),
+        punycode_success);
     EXPECT_EQ(std::string(out, length), v.encoded);
 }
 
@@ -61,7 +64,9 @@ TEST_P(PunycodeVectors, DecodesBackToTheCodePoints)
 }
 
 INSTANTIATE_TEST_SUITE_P(RFC3492, PunycodeVectors, ::testing::ValuesIn(kVectors),
-                         [](const ::testing::TestParamInfo<PunycodeVector>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<PunycodeVector>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(Punycode, CaseFlagsRoundTrip)
 {
@@ -69,9 +74,9 @@ TEST(Punycode, CaseFlagsRoundTrip)
     std::vector<punycode_uint> codePoints(64);
     unsigned char flags[64] = {};
     punycode_uint length = 64;
-    ASSERT_EQ(punycode_decode(static_cast<punycode_uint>(encoded.size()), encoded.data(), &length, codePoints.data(),
-                              flags),
-              punycode_success);
+    ASSERT_EQ(
+        punycode_decode(static_cast<punycode_uint>(encoded.size()), encoded.data(), &length, codePoints.data(), flags),
+        punycode_success);
     ASSERT_EQ(length, 8u);
     EXPECT_EQ(flags[2], 1) << "the basic B is upper case";
     EXPECT_EQ(flags[0], 0);
@@ -85,7 +90,8 @@ TEST(Punycode, CaseFlagsRoundTrip)
     EXPECT_EQ(std::string(out, outLength), "A-ehA");
 }
 
-struct StatusCase {
+struct StatusCase
+{
     const char* name;
     const char* input;
     punycode_uint room;

@@ -88,7 +88,7 @@ protected:
     unsigned m_Port = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST(Backend, ConnectWithoutInitializeHasNoSocket)
 {
@@ -160,7 +160,7 @@ TEST_F(BackendTest, RequestsNotAllowedBeforeLogonAreNotSent)
 {
     CVLRequestGetPublishedData published;
     CVLRequestResponse stale;
-    CVLRequestResponse* response = &stale; // the call must reset it
+    CVLRequestResponse* response = &stale;  // the call must reset it
     EXPECT_TRUE(backend.SendRequest(&published, response, nullptr));
     EXPECT_EQ(response, nullptr);
     EXPECT_TRUE(ServerSeesNothing());
@@ -195,7 +195,7 @@ TEST_F(BackendTest, ResponsesDriveTheLoggedOnState)
     {
         const char* name;
         unsigned short type;
-        unsigned char status; // non-zero: an error response
+        unsigned char status;  // non-zero: an error response
         bool loggedOnAfter;
         unsigned code;
     };

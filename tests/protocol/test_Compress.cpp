@@ -14,7 +14,8 @@ using namespace codec_test;
 
 namespace {
 
-struct StreamCase {
+struct StreamCase
+{
     const char* name;
     Bytes input;
     Bytes stream;  // after the tag
@@ -50,7 +51,8 @@ TEST(Compress, KnownStreamsAndTheirDecoding)
 
 TEST(Compress, RoundTrips)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes input;
         size_t maxCompressed;  // 0: no bound checked
@@ -167,7 +169,8 @@ TEST(Compress, UnavailableOperationsReportFailureAndTouchNothing)
 
 TEST(Compress, DecoderRefusesOtherTags)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes input;
     };
@@ -203,7 +206,8 @@ TEST(Compress, TagRecognition)
     EXPECT_TRUE(CMVDecompressor::IsBufferCompressed(szlib7));
     EXPECT_FALSE(CMVDecompressor::IsBufferCompressed(lzw7));
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes content;
         bool compressed;
@@ -235,7 +239,8 @@ TEST(Compress, CompressionCandidates)
         std::copy(head.begin(), head.end(), b.begin());
         return b;
     };
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes content;
         bool inMode1;

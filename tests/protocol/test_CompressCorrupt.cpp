@@ -25,7 +25,8 @@ int DecodeStream(const Bytes& stream, Bytes* decoded = nullptr, CMVDecompressor*
 
 TEST(CompressCorrupt, ImpossibleCodesGiveGeneralError)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<unsigned> codes;
     };
@@ -61,8 +62,8 @@ TEST(CompressCorrupt, TruncatedStreamsGiveReadError)
     for (size_t cut = 0; cut < stream.size() - 1; cut += (cut < 16 ? 1 : 37)) {
         SCOPED_TRACE(cut);
         Bytes decoded;
-        EXPECT_EQ(3, DecodeStream(Bytes(stream.begin(), stream.begin() + static_cast<long>(cut)), &decoded,
-                                  &decompressor));
+        EXPECT_EQ(
+            3, DecodeStream(Bytes(stream.begin(), stream.begin() + static_cast<long>(cut)), &decoded, &decompressor));
         EXPECT_EQ(CVLString("File read error."), *decompressor.GetErrorText());
         EXPECT_LE(decoded.size(), input.size());
         EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), input.begin()));

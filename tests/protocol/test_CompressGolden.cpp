@@ -42,7 +42,8 @@ Bytes Repeat(const std::string& unit, size_t size)
     return out;
 }
 
-struct GoldenCase {
+struct GoldenCase
+{
     const char* name;
     Bytes input;
     unsigned maxOutput;

@@ -110,8 +110,8 @@ inline uint32_t ReferenceCRC32(const Bytes& bytes)
 // Deterministic pseudo-text: words from a small vocabulary, some digits and punctuation.
 inline Bytes PseudoText(size_t size, uint32_t seed)
 {
-    static const char* const kWords[] = {"issue", "test", "run", "requirement", "project", "server", "link",
-                                         "the", "of", "and", "client", "corvane", "vlstudio", "item", "\n"};
+    static const char* const kWords[] = {"issue", "test", "run",    "requirement", "project",  "server", "link", "the",
+                                         "of",    "and",  "client", "corvane",     "vlstudio", "item",   "\n"};
     Bytes out;
     out.reserve(size);
     uint32_t x = seed;

@@ -20,9 +20,9 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using vltest::Hex;
 using vltest::ToBuffer;
 using vltest::ToBytes;
-using vltest::Hex;
 
 // EVP_BytesToKey written out: D1 = SHA-1^14(data || salt), Di = SHA-1^14(Di-1 || data || salt),
 // key and IV are the first 48 bytes of D1 || D2 || D3.
@@ -92,7 +92,8 @@ TEST(CryptAES256, ReferenceOFBMatchesPublishedVector)
 
 TEST(CryptAES256, KeyDerivationAndCipherMatchIndependentComputation)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes key;
     };
@@ -213,7 +214,8 @@ TEST(CryptAES256, FramingWithLength)
     ASSERT_TRUE(aes.DecryptBufferToStr(text, out));
     EXPECT_EQ(CVLString("hello"), out);
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes bytes;
         bool ok;
@@ -262,7 +264,8 @@ TEST(CryptAES256, RandomKeysAndDebugText)
 // Without a working random source there is no key rather than a guessable one.
 TEST(CryptAES256, NoRandomSourceGivesNoKey)
 {
-    struct Failing {
+    struct Failing
+    {
         static int Bytes(unsigned char*, int) { return 0; }
         static int Status() { return 0; }
     };

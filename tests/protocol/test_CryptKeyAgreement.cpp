@@ -17,8 +17,8 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using vltest::ToBytes;
 using vltest::ToBuffer;
+using vltest::ToBytes;
 
 Bytes BigNumBytes(const BIGNUM* n)
 {
@@ -27,7 +27,8 @@ Bytes BigNumBytes(const BIGNUM* n)
     return out;
 }
 
-struct BNDeleter {
+struct BNDeleter
+{
     void operator()(BIGNUM* n) const { BN_free(n); }
 };
 using BN = std::unique_ptr<BIGNUM, BNDeleter>;
@@ -130,7 +131,8 @@ TEST(CryptKeyAgreement, RefusedPeerValues)
     BN p(BN_get_rfc3526_prime_2048(nullptr));
     BN pMinus1(BN_dup(p.get()));
     BN_sub_word(pMinus1.get(), 1);
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes peer;
     };
@@ -173,7 +175,8 @@ TEST(CryptKeyAgreement, SecretWithAnotherObjectsKey)
 
 TEST(CryptKeyAgreement, LegacyValues)
 {
-    struct Case {
+    struct Case
+    {
         unsigned privateKey;
         unsigned publicKey;
     };

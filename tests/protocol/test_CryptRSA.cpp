@@ -70,7 +70,7 @@ TEST_F(CryptRSA, KeyTexts)
     size_t c2 = pub.find(',', c1 + 1);
     ASSERT_NE(std::string::npos, c2);
     EXPECT_EQ("71", pub.substr(c1 + 1, c2 - c1 - 1));  // e = 113
-    EXPECT_EQ(pub.substr(0, c1), priv.substr(0, c1));   // same key time
+    EXPECT_EQ(pub.substr(0, c1), priv.substr(0, c1));  // same key time
     EXPECT_EQ(pub.substr(c2), priv.substr(priv.rfind(',')));
     EXPECT_EQ(std::string::npos, pub.substr(c1 + 1).find_first_not_of("0123456789ABCDEF,"));
     EXPECT_GT(std::stod(pub.substr(0, c1)), 6.3e10);  // seconds since year 0, after 1970
@@ -80,7 +80,8 @@ TEST_F(CryptRSA, KeyTexts)
     ASSERT_TRUE(m_public.GetPublicKeyString(again));
     EXPECT_EQ(s_publicText, again);
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* text;
         bool ok;
@@ -136,7 +137,8 @@ TEST_F(CryptRSA, EncryptDecryptAndSides)
 
 TEST_F(CryptRSA, SizeRulesPerPadding)
 {
-    struct Case {
+    struct Case
+    {
         int padding;
         int count;
         bool fits;
@@ -186,7 +188,8 @@ TEST_F(CryptRSA, SignatureIsThePlainBytes)
 
 TEST_F(CryptRSA, LongBuffers)
 {
-    struct Case {
+    struct Case
+    {
         size_t length;
         unsigned blocks;
     };

@@ -36,7 +36,7 @@ long long MsSince(Clock::time_point start)
 // A backend connected over 127.0.0.1 to a server end that a thread of the test plays.
 class HostileServerTest : public ::testing::Test
 {
-public: // the server behaviours of a case table reach these too
+public:  // the server behaviours of a case table reach these too
     void SetUp() override
     {
         unsigned port = 0;
@@ -115,7 +115,7 @@ public: // the server behaviours of a case table reach these too
     std::thread m_Thread;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(HostileServerTest, TricklingAndRepeatingServersEndAtTheTotalBound)
 {

@@ -32,7 +32,7 @@ CVLReqBuffer BufferWithDetails(const Bytes& details)
     return buffer;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ReqBufferHeader, FreshBufferIsClearedHeaderOnly)
 {
@@ -249,7 +249,7 @@ TEST(ReqBufferGrowth, LengthPrefixedWriteCountsItsPrefix)
     CVLReqBuffer buffer;
     std::vector<char> filler(512 - 11 - 7, 'x');
     buffer.AddDetail(filler.data(), static_cast<unsigned>(filler.size()));
-    buffer.AddDetailWithLen("abc", 3); // 505 + 7 == 512: grows
+    buffer.AddDetailWithLen("abc", 3);  // 505 + 7 == 512: grows
     EXPECT_EQ(buffer.GetBufferLength(), 1536u);
 }
 
@@ -550,12 +550,12 @@ TEST(ComputeDetailSize, CountsWhatWritesWouldAppend)
 {
     CComputeDetailSizeReqBuffer counter;
     EXPECT_EQ(counter.GetDetailLength(), 0u);
-    counter += 1u;                 // 4
-    counter += CVLString("h\xC3\xA9"); // 4 + 3
-    counter += 'c';                // 1
-    counter += 1.0;                // 8
-    counter.AddDetail("abcde", 5); // 5
-    counter.AddDetailWithLen(nullptr, 10); // 14
+    counter += 1u;                          // 4
+    counter += CVLString("h\xC3\xA9");      // 4 + 3
+    counter += 'c';                         // 1
+    counter += 1.0;                         // 8
+    counter.AddDetail("abcde", 5);          // 5
+    counter.AddDetailWithLen(nullptr, 10);  // 14
     EXPECT_EQ(counter.GetDetailLength(), 39u);
     EXPECT_EQ(counter.GetComputedSizeForNoReallocs(), 51u);
     EXPECT_TRUE(counter.SetUIntAt(11, 5));

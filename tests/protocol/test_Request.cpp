@@ -32,7 +32,7 @@ Bytes DetailsAfterCookie(CVLRequest& request)
     return all.size() < 15 ? Bytes() : Bytes(all.begin() + 15, all.end());
 }
 
-} // namespace
+}  // namespace
 
 TEST(RequestWire, DisconnectIsFifteenBytes)
 {
@@ -74,8 +74,8 @@ TEST(RequestWire, ServerAndStatusResponsesAppendTheirFields)
     EXPECT_TRUE(status.IsStatusResponse());
     status.SetCurrentCount(1);
     status.SetTotalCount(-1);
-    EXPECT_EQ(DetailsAfterCookie(status), (Bytes{0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xFF,
-                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(DetailsAfterCookie(status), (Bytes{0, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    1,    0,    0,   0,
+                                                 0, 0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST(RequestWire, ExtensibleConnectForTheRedirector)
@@ -83,8 +83,7 @@ TEST(RequestWire, ExtensibleConnectForTheRedirector)
     CVLRequestExtensibleConnect connect;
     EXPECT_EQ(connect.GetRequestType(), 707);
     connect.SetClientType(35);
-    EXPECT_EQ(DetailsAfterCookie(connect),
-              (Bytes{0x10, 0, 0x23, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(DetailsAfterCookie(connect), (Bytes{0x10, 0, 0x23, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     // As it goes out: validated, AES, UTF-8; then the key block.
     CVLBuffer key;
@@ -96,8 +95,9 @@ TEST(RequestWire, ExtensibleConnectForTheRedirector)
     CVLReqBuffer* raw = nullptr;
     ASSERT_TRUE(connect.ConvertRequestToBuffer(raw, true));
     std::unique_ptr<CVLReqBuffer> buffer(raw);
-    EXPECT_EQ(ToBytes(*buffer), (Bytes{0x67, 0, 0, 0, 0, 0xC3, 0x02, 0x0A, 0x04, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0,
-                                        0x23, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ToBytes(*buffer),
+              (Bytes{0x67, 0, 0, 0, 0, 0xC3, 0x02, 0x0A, 0x04, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0, 0x23, 0,
+                     0,    0, 0, 0, 3, 0,    0,    0,    1,    2, 3, 0,    0,    0,    0,    0,    0, 0,    0}));
 }
 
 TEST(RequestWire, GetCGIURLForProjectAbc)

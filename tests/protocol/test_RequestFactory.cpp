@@ -61,7 +61,8 @@ using Bytes = std::vector<unsigned char>;
 using vltest::RequestBuffer;
 
 // Sends the object through its wire form and the factory, as a received frame would be.
-template <typename T> std::unique_ptr<T> RoundTrip(CVLRequest& request)
+template <typename T>
+std::unique_ptr<T> RoundTrip(CVLRequest& request)
 {
     std::unique_ptr<CVLReqBuffer> buffer = RequestBuffer(request);
     CVLReqBuffer received;
@@ -92,7 +93,7 @@ CVLBuffer Block(const char* bytes, unsigned n)
     return block;
 }
 
-} // namespace
+}  // namespace
 
 TEST(RequestFactory, BuiltInTableGivesTheRightClasses)
 {
@@ -208,7 +209,7 @@ public:
         return new CVLRequestHandshake();
     }
 };
-} // namespace
+}  // namespace
 
 TEST(RequestFactory, RegisteredFactoryIsAskedForUnknownTypes)
 {
@@ -476,8 +477,8 @@ TEST(RequestRoundTrip, GroupAndFileTransferFields)
 
 TEST(RequestFactory, RandomBytesGiveAnObjectOrNullAndNeverCrash)
 {
-    const unsigned short types[] = {0, 1, 2, 3, 91, 92, 121, 196, 286, 372, 392, 455, 461,
-                                    492, 493, 494, 581, 700, 706, 707, 61166, 9999};
+    const unsigned short types[] = {0,   1,   2,   3,   91,  92,  121, 196, 286, 372,   392,
+                                    455, 461, 492, 493, 494, 581, 700, 706, 707, 61166, 9999};
     std::mt19937 random(4711);
     for (unsigned round = 0; round < 4000; ++round) {
         const unsigned length = random() % 96;

@@ -83,14 +83,15 @@ TEST_P(RequestGroupSend, SendsOnlyGroupsThatAnnounceNoSubFrames)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RequestGroupSend,
-    ::testing::Values(GroupCase{"EmptyGroupRequest", false, 0, true},
-                      GroupCase{"EmptyGroupResponse", true, 0, true},
-                      GroupCase{"GroupRequestWithOneSubRequest", false, 1, false},
-                      GroupCase{"GroupRequestWithManySubRequests", false, 3, false},
-                      GroupCase{"GroupResponseWithSubResponses", true, 2, false}),
-    [](const ::testing::TestParamInfo<GroupCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RequestGroupSend,
+                         ::testing::Values(GroupCase{"EmptyGroupRequest", false, 0, true},
+                                           GroupCase{"EmptyGroupResponse", true, 0, true},
+                                           GroupCase{"GroupRequestWithOneSubRequest", false, 1, false},
+                                           GroupCase{"GroupRequestWithManySubRequests", false, 3, false},
+                                           GroupCase{"GroupResponseWithSubResponses", true, 2, false}),
+                         [](const ::testing::TestParamInfo<GroupCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(RequestGroupSendAfterRefusal, NextRequestGoesOutAndClearsTheError)
 {
@@ -113,4 +114,4 @@ TEST(ConnectRequestType, OnlyTheTwoConnectTypesInTheWholeRange)
     }
 }
 
-} // namespace
+}  // namespace

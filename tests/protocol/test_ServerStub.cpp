@@ -60,7 +60,7 @@ const StubCase kSessionModes[] = {
 };
 // clang-format on
 
-} // namespace
+}  // namespace
 
 TEST_P(StubSessionTest, ConnectEncryptLookUpDisconnect)
 {
@@ -96,8 +96,8 @@ TEST(ServerStub, ServerErrorsAreWordedByTheBackend)
 {
     StubProcess stub;
     std::string error;
-    ASSERT_TRUE(stub.Start({kProjectArg, kProjectValue, "--status", "locked=21:Project is locked.",
-                            "--status", "multi=18:Only one at a time."},
+    ASSERT_TRUE(stub.Start({kProjectArg, kProjectValue, "--status", "locked=21:Project is locked.", "--status",
+                            "multi=18:Only one at a time."},
                            &error))
         << error;
 
@@ -133,7 +133,7 @@ TEST(ServerStub, InterimResponsesReachTheProgressCallback)
     LookupResult r = ResolveOnce("127.0.0.1", stub.Port(), "abc", 0, &progress);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.projectId, 42u);
-    EXPECT_EQ(progress.count, 4); // two before the connect answer, two before the look-up answer
+    EXPECT_EQ(progress.count, 4);  // two before the connect answer, two before the look-up answer
 }
 
 TEST(ServerStub, DamagedAnswersFailWithTheTransportText)

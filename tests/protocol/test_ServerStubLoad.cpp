@@ -65,14 +65,14 @@ LoadFigures RunLoad(unsigned port, int sessions, int lookupsPerSession)
     return f;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ServerStubLoad, TwoHundredConcurrentSessionsOfTwentyLookUps)
 {
     StubProcess stub;
     std::string error;
-    ASSERT_TRUE(stub.Start({"--project", "abc=https://a.example/cgi,42", "--project", "def=http://d.example/w,7"},
-                           &error))
+    ASSERT_TRUE(
+        stub.Start({"--project", "abc=https://a.example/cgi,42", "--project", "def=http://d.example/w,7"}, &error))
         << error;
     LoadFigures f = RunLoad(stub.Port(), 200, 20);
     EXPECT_EQ(f.failures, 0) << f.firstFailure;

@@ -18,7 +18,7 @@ struct LookupResult
 {
     bool ok = false;
     unsigned errorCode = 0;
-    std::string message; // GetErrorMsg after a failure
+    std::string message;  // GetErrorMsg after a failure
     std::string url;
     unsigned projectId = 0;
 };

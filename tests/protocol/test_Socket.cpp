@@ -131,7 +131,7 @@ protected:
     int m_Peer = -1;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SocketFrameTest, DisconnectGoesOutAsOne43ByteWrite)
 {
@@ -299,7 +299,7 @@ TEST_F(SocketFrameTest, ConnectResponseOpensTheSequence)
     std::unique_ptr<CVLRequest> first(raw);
     EXPECT_EQ(first->GetRequestType(), 707);
     EXPECT_TRUE(client->GetFlags() & CVLSocketInd::kFlagConnectSeen);
-    EXPECT_FALSE(client->IsEncrypted()); // the peer said not to use its key
+    EXPECT_FALSE(client->IsEncrypted());  // the peer said not to use its key
 
     ASSERT_TRUE(client->ReceiveRequest(raw, 120, false, nullptr)) << ClientError();
     std::unique_ptr<CVLRequest> second(raw);
@@ -378,7 +378,7 @@ TEST_F(SocketFrameTest, KeyExchangeSwitchesBothSidesToEncryption)
         EXPECT_TRUE(client->IsEncrypted());
         auto* unwrapped = dynamic_cast<CVLRequestConnectResp_Base*>(reply);
         ASSERT_NE(unwrapped, nullptr);
-        EXPECT_STREQ(unwrapped->GetFirstServerText().GetBufferPtr(), "inner"); // the real response, not the shell
+        EXPECT_STREQ(unwrapped->GetFirstServerText().GetBufferPtr(), "inner");  // the real response, not the shell
 
         CVLRequestGetCGIURL ask;
         ask.SetProjectName("abc");

@@ -61,7 +61,7 @@ long long ConnectMs(CVLSocket& socket, const char* name, unsigned port, bool& ok
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
-} // namespace
+}  // namespace
 
 TEST(SocketConnectRace, DeadOrRefusedFirstAddressAndAllFailing)
 {
@@ -87,7 +87,7 @@ TEST(SocketConnectRace, DeadOrRefusedFirstAddressAndAllFailing)
     unsigned refusedPort = 0;
     int spare = ListenOnLoopback(refusedPort);
     ASSERT_GE(spare, 0);
-    close(spare); // nothing listens on either address of this port now
+    close(spare);  // nothing listens on either address of this port now
     std::ofstream(std::getenv("NSS_WRAPPER_HOSTS")) << "::1 race.test\n127.0.0.1 race.test\n";
 
     {

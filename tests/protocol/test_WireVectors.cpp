@@ -39,9 +39,9 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using vltest::Hex;
-using vltest::ToBytes;
-using vltest::ToBuffer;
 using vltest::RequestBytes;
+using vltest::ToBuffer;
+using vltest::ToBytes;
 
 Bytes Slice(const Bytes& bytes, size_t from, size_t count)
 {
@@ -72,7 +72,7 @@ const Bytes kOuter707 = Hex("6700000000c30209040000ffffffff00ffffffff00000000000
                             "74df5a14b64a1c794c6d163dc253dbc3a69f4f7730d5ad0e2db7fbd7f0c4c426"
                             "d662f3508b0bc208b5e5ac84bfb73a8885cb155282e8dab9293908000000a0a1"
                             "a2a3a4a5a6a7010000000000000000");
-const size_t kEmbeddedOffset = 48; // its count at 44, then 0x4a bytes
+const size_t kEmbeddedOffset = 48;  // its count at 44, then 0x4a bytes
 
 // The outer answer as one unencrypted frame: length 143, checksum 55.
 const Bytes kOuter707Frame = Hex("544553548f000000370000004b5241566700000000c30209040000ffffffff00"
@@ -113,8 +113,7 @@ Bytes Crypt(const Bytes& bytes, bool encrypt)
     return ToBytes(b);
 }
 
-void Fill707(CVLRequestExtensibleConnectResp& resp, unsigned id, int cookie, const char* first,
-             const Bytes& embedded)
+void Fill707(CVLRequestExtensibleConnectResp& resp, unsigned id, int cookie, const char* first, const Bytes& embedded)
 {
     resp.SetRequestId(id);
     resp.SetFlags(0x409);
@@ -125,7 +124,7 @@ void Fill707(CVLRequestExtensibleConnectResp& resp, unsigned id, int cookie, con
     resp.SetPublicKey(ToBuffer(kServerPublicKey));
 }
 
-} // namespace
+}  // namespace
 
 TEST(WireVectors, ConnectResponseCarriesItsPublicKeyAfterTheEmbeddedBlock)
 {
@@ -261,7 +260,7 @@ TEST_F(WireFrameTest, ClientUnwrapsTheConnectAnswerAndReadsTheEncryptedAnswer)
     ASSERT_TRUE(client->ReceiveRequest(reply, 5, false, nullptr)) << client->GetErrorText().GetBufferPtr();
     auto* inner = dynamic_cast<CVLRequestExtensibleConnectResp*>(reply.get());
     ASSERT_NE(inner, nullptr);
-    EXPECT_STREQ(inner->GetFirstServerText().GetBufferPtr(), "inner"); // the real answer, not the shell
+    EXPECT_STREQ(inner->GetFirstServerText().GetBufferPtr(), "inner");  // the real answer, not the shell
     EXPECT_EQ(inner->GetSessionCookie(), 42);
     EXPECT_EQ(ToBytes(inner->GetPublicKey()), kServerPublicKey);
 

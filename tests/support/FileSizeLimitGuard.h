@@ -19,7 +19,9 @@ public:
     void Restore();
 
 private:
-    struct rlimit m_Old {};
+    struct rlimit m_Old
+    {
+    };
     void (*m_OldHandler)(int) = nullptr;
     bool m_Active = false;
 };

@@ -21,7 +21,7 @@ struct SeenBox
     QString text;
     QString accessibleName;
     QWidget* parent = nullptr;
-    QMap<QMessageBox::StandardButton, QString> texts; // the label of each button
+    QMap<QMessageBox::StandardButton, QString> texts;  // the label of each button
 };
 
 // Queues the answer; `seen` must outlive the box. A window that is not a message box fails the

@@ -7,8 +7,7 @@ void PrintTo(const CVLString& s, std::ostream* os)
     *os << ::testing::PrintToString(StdStr(s));
 }
 
-namespace vltest
-{
+namespace vltest {
 Bytes ToBytes(const CVLBuffer& b)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(b.GetBufferPtr());
@@ -38,4 +37,4 @@ Bytes Concat(std::initializer_list<Bytes> parts)
         all.insert(all.end(), p.begin(), p.end());
     return all;
 }
-} // namespace vltest
+}  // namespace vltest

@@ -20,8 +20,7 @@ inline std::string StdStr(const CVLString& s)
     return std::string(s.GetBufferPtr(), s.GetLength());
 }
 
-namespace vltest
-{
+namespace vltest {
 using Bytes = std::vector<unsigned char>;
 
 // The buffer's bytes; empty for a buffer that holds no block.
@@ -35,4 +34,4 @@ Bytes Hex(const std::string& hex);
 
 // The parts one after the other.
 Bytes Concat(std::initializer_list<Bytes> parts);
-} // namespace vltest
+}  // namespace vltest

@@ -8,17 +8,15 @@
 
 #include <memory>
 
-namespace vltest
-{
-namespace
-{
+namespace vltest {
+namespace {
 Bytes EncodedHead(const CVLSocketWrapperHeadStruct_tag& head)
 {
     Bytes b(CVLSocketInd::kHeadSize);
     CVLSocketInd::EncodeHead(head, b.data());
     return b;
 }
-} // namespace
+}  // namespace
 
 std::unique_ptr<CVLReqBuffer> RequestBuffer(CVLRequest& request)
 {
@@ -72,4 +70,4 @@ Bytes FrameOf(CVLRequest& request)
         return Bytes();
     return Frame(ToBytes(*buffer), buffer->GetChecksum());
 }
-} // namespace vltest
+}  // namespace vltest

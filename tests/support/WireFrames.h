@@ -11,8 +11,7 @@
 class CVLReqBuffer;
 class CVLRequest;
 
-namespace vltest
-{
+namespace vltest {
 // The request's buffer (header, cookie, details) as the socket would send it before framing;
 // the caller owns it. A failed conversion fails the test and gives null.
 std::unique_ptr<CVLReqBuffer> RequestBuffer(CVLRequest& request);
@@ -29,4 +28,4 @@ Bytes FrameTail(uint32_t checksum);
 Bytes Frame(const Bytes& body, uint32_t checksum);
 // The frame the socket would send for request (no encryption).
 Bytes FrameOf(CVLRequest& request);
-} // namespace vltest
+}  // namespace vltest

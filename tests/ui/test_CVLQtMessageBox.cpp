@@ -24,8 +24,7 @@
 #include <functional>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 using SB = QMessageBox::StandardButton;
 
 class MessageBoxTest : public ::testing::Test
@@ -52,7 +51,7 @@ struct BoxCase
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
     SB expectedDefault;
-    SB expectedEscape; // NoButton: none set, Qt chooses
+    SB expectedEscape;  // NoButton: none set, Qt chooses
 };
 
 const QMessageBox::StandardButtons kOkCancel = QMessageBox::Ok | QMessageBox::Cancel;
@@ -87,12 +86,11 @@ const BoxCase kBoxCases[] = {
     {"ChangesSaveCancel", [](SB) { return CVLQtMessageBox::VLWarningChangesHaveBeenMadeSaveCancel(nullptr); }, QMessageBox::NoButton, QMessageBox::Warning, kYesNo, QMessageBox::No, QMessageBox::No},
 };
 // clang-format on
-} // namespace
+}  // namespace
 
 TEST_F(MessageBoxTest, ButtonsDefaultsAndEscapePerBox)
 {
-    for (const BoxCase& c : kBoxCases)
-    {
+    for (const BoxCase& c : kBoxCases) {
         SCOPED_TRACE(c.name);
         SeenBox seen;
         // Click the expected default: the box must return exactly that button (the two
@@ -104,8 +102,7 @@ TEST_F(MessageBoxTest, ButtonsDefaultsAndEscapePerBox)
         EXPECT_EQ(seen.buttons, c.buttons);
         EXPECT_EQ(seen.defaultButton, c.expectedDefault);
         EXPECT_EQ(seen.escapeButton, c.expectedEscape);
-        if (std::string(c.name) != "ChangesSaveCancel")
-        {
+        if (std::string(c.name) != "ChangesSaveCancel") {
             EXPECT_EQ(result, c.expectedDefault);
         }
     }
@@ -153,21 +150,18 @@ TEST_F(MessageBoxTest, UnsavedChangesBoxes)
 
 TEST_F(MessageBoxTest, DeleteCancelMapsToYesAndNo)
 {
-    for (bool clickDelete : {true, false})
-    {
+    for (bool clickDelete : {true, false}) {
         QString defaultText;
         QString escapeText;
-        CMVQtModalHook::EnqueueAction(
-            [&, clickDelete](QWidget* w)
-            {
-                QMessageBox* box = qobject_cast<QMessageBox*>(w);
-                ASSERT_NE(box, nullptr);
-                defaultText = box->defaultButton()->text();
-                escapeText = box->escapeButton()->text();
-                for (QAbstractButton* b : box->buttons())
-                    if (b->text() == (clickDelete ? QStringLiteral("Delete") : QStringLiteral("Cancel")))
-                        b->click();
-            });
+        CMVQtModalHook::EnqueueAction([&, clickDelete](QWidget* w) {
+            QMessageBox* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            defaultText = box->defaultButton()->text();
+            escapeText = box->escapeButton()->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == (clickDelete ? QStringLiteral("Delete") : QStringLiteral("Cancel")))
+                    b->click();
+        });
         const SB result = CVLQtMessageBox::VLWarningBoxDeleteCancel(nullptr, kText, QMessageBox::Yes);
         EXPECT_EQ(result, clickDelete ? QMessageBox::Yes : QMessageBox::No);
         EXPECT_EQ(defaultText, QStringLiteral("Delete"));
@@ -214,19 +208,17 @@ TEST_F(MessageBoxTest, ParentIsTheActiveModalWindowNotTheWidgetPassed)
     QDialog outer;
     QWidget* parentSeen = reinterpret_cast<QWidget*>(1);
     QWidget* parentWithoutAsking = reinterpret_cast<QWidget*>(1);
-    CMVQtModalHook::EnqueueAction(
-        [&](QWidget*)
-        {
-            SeenBox inner;
-            AnswerBox(inner, QMessageBox::Ok);
-            CVLQtMessageBox::VLWarningBoxOk(&passed, kText);
-            parentSeen = inner.parent;
-            SeenBox orphan;
-            AnswerBox(orphan, QMessageBox::Ok);
-            CVLQtMessageBox::VLWarningBoxOk(nullptr, kText);
-            parentWithoutAsking = orphan.parent;
-            outer.accept();
-        });
+    CMVQtModalHook::EnqueueAction([&](QWidget*) {
+        SeenBox inner;
+        AnswerBox(inner, QMessageBox::Ok);
+        CVLQtMessageBox::VLWarningBoxOk(&passed, kText);
+        parentSeen = inner.parent;
+        SeenBox orphan;
+        AnswerBox(orphan, QMessageBox::Ok);
+        CVLQtMessageBox::VLWarningBoxOk(nullptr, kText);
+        parentWithoutAsking = orphan.parent;
+        outer.accept();
+    });
     CMVQtModalHook::ExecModal(outer);
     EXPECT_EQ(parentSeen, &outer);
     EXPECT_EQ(parentWithoutAsking, nullptr);
@@ -285,27 +277,23 @@ TEST_F(MessageBoxTest, AskBoxButtonsDefaultEscapeAndResult)
         {"single button", nullptr, nullptr, 0, -1, 1, "One", QString()},
     };
     // clang-format on
-    for (const AskCase& c : cases)
-    {
+    for (const AskCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int click = 0; click < c.buttonCount; ++click)
-        {
+        for (int click = 0; click < c.buttonCount; ++click) {
             QString def;
             QString esc;
             int count = 0;
             QString title;
-            CMVQtModalHook::EnqueueAction(
-                [&, click](QWidget* w)
-                {
-                    QMessageBox* box = qobject_cast<QMessageBox*>(w);
-                    ASSERT_NE(box, nullptr);
-                    count = box->buttons().size();
-                    def = box->defaultButton() ? box->defaultButton()->text() : QString();
-                    esc = box->escapeButton() ? box->escapeButton()->text() : QString();
-                    title = box->windowTitle();
-                    const SB order[] = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-                    box->button(order[click])->click();
-                });
+            CMVQtModalHook::EnqueueAction([&, click](QWidget* w) {
+                QMessageBox* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                count = box->buttons().size();
+                def = box->defaultButton() ? box->defaultButton()->text() : QString();
+                esc = box->escapeButton() ? box->escapeButton()->text() : QString();
+                title = box->windowTitle();
+                const SB order[] = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+                box->button(order[click])->click();
+            });
             const int result = MVAskBox(CVLString("Question"), nullptr, QMessageBox::Question, "One", c.b1, c.b2,
                                         CVLString("Ask title"), c.defaultIndex, c.escapeIndex);
             EXPECT_EQ(result, click);
@@ -324,13 +312,11 @@ TEST_F(MessageBoxTest, YesNoWrappers)
     EXPECT_FALSE(MVMessageBoxYesNo(CVLString("Go?"), nullptr, true));
 
     QString def;
-    CMVQtModalHook::EnqueueAction(
-        [&def](QWidget* w)
-        {
-            QMessageBox* box = qobject_cast<QMessageBox*>(w);
-            def = box->defaultButton()->text();
-            box->button(QMessageBox::Yes)->click();
-        });
+    CMVQtModalHook::EnqueueAction([&def](QWidget* w) {
+        QMessageBox* box = qobject_cast<QMessageBox*>(w);
+        def = box->defaultButton()->text();
+        box->button(QMessageBox::Yes)->click();
+    });
     EXPECT_TRUE(MVMessageBoxYesNo(CVLString("Go?"), nullptr, false));
     EXPECT_EQ(def, QStringLiteral("&No"));
 
@@ -339,16 +325,13 @@ TEST_F(MessageBoxTest, YesNoWrappers)
         int asked;
         const char* expectedDefault;
     };
-    for (const Row& r : {Row{QMessageBox::Cancel, "Cancel"}, Row{QMessageBox::No, "No"}, Row{QMessageBox::Ok, "Yes"}})
-    {
-        CMVQtModalHook::EnqueueAction(
-            [&def](QWidget* w)
-            {
-                QMessageBox* box = qobject_cast<QMessageBox*>(w);
-                def = box->defaultButton()->text();
-                EXPECT_EQ(box->icon(), QMessageBox::Warning);
-                QTest::keyClick(w, Qt::Key_Escape);
-            });
+    for (const Row& r : {Row{QMessageBox::Cancel, "Cancel"}, Row{QMessageBox::No, "No"}, Row{QMessageBox::Ok, "Yes"}}) {
+        CMVQtModalHook::EnqueueAction([&def](QWidget* w) {
+            QMessageBox* box = qobject_cast<QMessageBox*>(w);
+            def = box->defaultButton()->text();
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
         EXPECT_EQ(MVMessageBoxYesNoCancel(CVLString("Save?"), nullptr, r.asked), QMessageBox::Cancel);
         EXPECT_EQ(def, QString::fromLatin1(r.expectedDefault));
     }
@@ -357,12 +340,10 @@ TEST_F(MessageBoxTest, YesNoWrappers)
 TEST_F(MessageBoxTest, SimpleBoxAndListDialog)
 {
     QString title;
-    CMVQtModalHook::EnqueueAction(
-        [&title](QWidget* w)
-        {
-            title = w->windowTitle();
-            qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
-        });
+    CMVQtModalHook::EnqueueAction([&title](QWidget* w) {
+        title = w->windowTitle();
+        qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+    });
     MVMessageBox(CVLString("Done"), nullptr, QMessageBox::Information, nullptr, CVLString("Report"));
     EXPECT_EQ(title, QStringLiteral(" Report"));
 
@@ -371,13 +352,11 @@ TEST_F(MessageBoxTest, SimpleBoxAndListDialog)
     items.AddStringToList("second item", 0x7fffffff);
     QPixmap pixmap(16, 16);
     int listed = 0;
-    CMVQtModalHook::EnqueueAction(
-        [&listed](QWidget* w)
-        {
-            if (QListWidget* list = w->findChild<QListWidget*>())
-                listed = list->count();
-            qobject_cast<QDialog*>(w)->accept();
-        });
+    CMVQtModalHook::EnqueueAction([&listed](QWidget* w) {
+        if (QListWidget* list = w->findChild<QListWidget*>())
+            listed = list->count();
+        qobject_cast<QDialog*>(w)->accept();
+    });
     EXPECT_TRUE(MVMessageBoxYesNoList(nullptr, CVLString("Delete these?"), items, CVLString("Sure?"), pixmap));
     EXPECT_EQ(listed, 2);
 }
@@ -395,28 +374,27 @@ TEST_F(MessageBoxTest, MarkupInEveryFamilyIsShownAsPlainText)
     const std::pair<const char*, std::function<void()>> boxes[] = {
         {"VLCriticalBoxOk", [&] { CVLQtMessageBox::VLCriticalBoxOk(nullptr, text); }},
         {"VLQuestionBoxYesNoCancel", [&] { CVLQtMessageBox::VLQuestionBoxYesNoCancel(nullptr, text); }},
-        {"OwnTextsWarningYesNo", [&] { CVLQtMessageBox::VLWarningBoxYesNo(nullptr, markup, markup, markup, QMessageBox::No); }},
+        {"OwnTextsWarningYesNo",
+         [&] { CVLQtMessageBox::VLWarningBoxYesNo(nullptr, markup, markup, markup, QMessageBox::No); }},
         {"MVMessageBox", [&] { MVMessageBox(text, nullptr, QMessageBox::Critical, nullptr, text); }},
         {"MVAskBox", [&] { MVAskBox(text, nullptr, QMessageBox::Warning, "&Yes", "&No", nullptr, text, 0, 1); }},
         {"MVMessageBoxYesNoList", [&] { MVMessageBoxYesNoList(nullptr, text, items, text, pixmap); }},
-        {"own box with informative text", [&] {
+        {"own box with informative text",
+         [&] {
              QMessageBox box(QMessageBox::Information, markup, QStringLiteral("plain"), QMessageBox::Ok);
              box.setInformativeText(markup);
              box.setDetailedText(markup);
              CMVQtModalHook::ExecMessageBox(box, box.text());
          }},
     };
-    for (const auto& b : boxes)
-    {
+    for (const auto& b : boxes) {
         SCOPED_TRACE(b.first);
         bool seen = false;
-        CMVQtModalHook::EnqueueAction(
-            [&](QWidget* w)
-            {
-                seen = true;
-                ExpectPlainLabels(w, markup);
-                qobject_cast<QDialog*>(w)->reject();
-            });
+        CMVQtModalHook::EnqueueAction([&](QWidget* w) {
+            seen = true;
+            ExpectPlainLabels(w, markup);
+            qobject_cast<QDialog*>(w)->reject();
+        });
         b.second();
         EXPECT_TRUE(seen);
     }

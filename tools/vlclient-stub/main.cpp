@@ -32,8 +32,7 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 std::atomic<bool> g_bStop{false};
 
 void OnSignal(int)
@@ -46,8 +45,7 @@ bool Record(const QByteArray& file, const char* how, const QString& link)
     if (file.isEmpty())
         return true;
     FILE* out = std::fopen(file.constData(), "a");
-    if (out == nullptr)
-    {
+    if (out == nullptr) {
         std::fprintf(stderr, "vlclient-stub: cannot open %s\n", file.constData());
         return false;
     }
@@ -69,13 +67,12 @@ void RecordTime(const QByteArray& file, const char* what)
         return;
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
-    if (FILE* out = std::fopen(file.constData(), "a"))
-    {
+    if (FILE* out = std::fopen(file.constData(), "a")) {
         std::fprintf(out, "%s %lld\n", what, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
         std::fclose(out);
     }
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -91,8 +88,7 @@ int main(int argc, char** argv)
     bool acknowledge = true;
     QString argLink;
     bool haveArgLink = false;
-    for (int i = 1; i < argc; ++i)
-    {
+    for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(arg, "--record") == 0 && hasValue)
@@ -105,17 +101,14 @@ int main(int argc, char** argv)
             pollMs = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(arg, "--no-ack") == 0)
             acknowledge = false;
-        else if (std::strcmp(arg, "-link") == 0 && hasValue)
-        {
+        else if (std::strcmp(arg, "-link") == 0 && hasValue) {
             argLink = QString::fromUtf8(argv[++i]);
             haveArgLink = true;
-        }
-        else
+        } else
             return Usage();
     }
 
-    if (haveArgLink)
-    {
+    if (haveArgLink) {
         if (!Record(recordFile, "arg", argLink))
             return 1;
         if (maxSeconds < 0)
@@ -129,8 +122,7 @@ int main(int argc, char** argv)
 
     CVLQtSharedMem segment;
     segment.SetKey(QStringLiteral("wowkgsskuxdqemj_657378_%1").arg(::getuid()));
-    if (!segment.CreateIfNeeded(4096))
-    {
+    if (!segment.CreateIfNeeded(4096)) {
         std::fprintf(stderr, "vlclient-stub: %s\n", segment.GetLastError().toUtf8().constData());
         return 1;
     }
@@ -143,10 +135,8 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
-    while (!g_bStop && (maxSeconds == 0 || clock.elapsed() < qint64(maxSeconds) * 1000))
-    {
-        if (segment.ReadMemIfChanged(text, changed) && changed && !text.isEmpty())
-        {
+    while (!g_bStop && (maxSeconds == 0 || clock.elapsed() < qint64(maxSeconds) * 1000)) {
+        if (segment.ReadMemIfChanged(text, changed) && changed && !text.isEmpty()) {
             Record(recordFile, "shm", text);
             // An acknowledgement stamped in the link's own millisecond reads as no change to
             // the redirector; let the clock move on first.

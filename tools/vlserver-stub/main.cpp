@@ -137,10 +137,9 @@ bool ParseUnsigned(const char* text, unsigned& out)
 
 void Usage()
 {
-    fprintf(stderr,
-            "usage: vlserver-stub [--bind ADDR] [--port N] [--project NAME=BASE,ID]... "
-            "[--status NAME=CODE:TEXT]... [--wrap] [--delay-ms N] [--interim N] [--close-mid-frame] "
-            "[--corrupt-tail] [--trickle-ms N] [--interim-every-ms N] [--oversize] [--max-seconds N]\n");
+    fprintf(stderr, "usage: vlserver-stub [--bind ADDR] [--port N] [--project NAME=BASE,ID]... "
+                    "[--status NAME=CODE:TEXT]... [--wrap] [--delay-ms N] [--interim N] [--close-mid-frame] "
+                    "[--corrupt-tail] [--trickle-ms N] [--interim-every-ms N] [--oversize] [--max-seconds N]\n");
 }
 
 bool ParseArgs(int argc, char** argv, Options& o)
@@ -218,7 +217,11 @@ bool ParseArgs(int argc, char** argv, Options& o)
 class Session
 {
 public:
-    Session(const Options& options, CVLSocket& socket) : m_Options(options), m_Socket(socket) {}
+    Session(const Options& options, CVLSocket& socket)
+        : m_Options(options),
+          m_Socket(socket)
+    {
+    }
 
     void Run()
     {
@@ -238,7 +241,7 @@ public:
             m_Socket.ReceiveRequest(request, 10, true, nullptr);
             std::unique_ptr<CVLRequest> owned(request);
             if (!request)
-                return; // closed, timed out or out of order: the conversation is over
+                return;  // closed, timed out or out of order: the conversation is over
             lastFrame = std::chrono::steady_clock::now();
             if (!Answer(*request))
                 return;
@@ -299,7 +302,7 @@ private:
             char sink[512];
             ssize_t n = ::recv(m_Socket.GetDescriptor(), sink, sizeof sink, MSG_DONTWAIT);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-                break; // the client has gone
+                break;  // the client has gone
             if (n < 0)
                 Sleep(20);
         }
@@ -310,7 +313,7 @@ private:
     bool Answer(CVLRequest& request)
     {
         if (request.IsResponse())
-            return true; // nothing to answer
+            return true;  // nothing to answer
         switch (request.GetRequestType()) {
         case kReqType_Disconnect:
             return false;
@@ -435,7 +438,7 @@ private:
         if (m_Options.closeMidFrame) {
             unsigned cut = CVLSocketInd::kHeadSize + body.GetLength() / 2;
             m_Socket.Send(frame.data(), cut, 0);
-            return false; // the caller closes the connection
+            return false;  // the caller closes the connection
         }
         if (m_Options.trickleMs) {
             for (size_t i = 0; i < frame.size() && !g_Stopping; ++i) {
@@ -465,7 +468,7 @@ void ServeConnection(const Options* options, CVLSocket* socket)
     --g_Threads;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -531,9 +534,9 @@ int main(int argc, char** argv)
                 ++g_Threads;
                 try {
                     std::thread(ServeConnection, &options, connection.get()).detach();
-                    (void)connection.release(); // the thread owns it now
+                    (void)connection.release();  // the thread owns it now
                 } catch (const std::exception&) {
-                    --g_Threads; // no thread to serve it: the connection is closed
+                    --g_Threads;  // no thread to serve it: the connection is closed
                 }
             }
             if (listeners[i]->HasError()) {
@@ -553,7 +556,7 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (g_Threads.load() > 0) {
         fflush(nullptr);
-        _exit(0); // a connection still winding down must not outlive the globals it uses
+        _exit(0);  // a connection still winding down must not outlive the globals it uses
     }
     return 0;
 }
