@@ -38,15 +38,14 @@ NamedPair* PairAt(const LArray& array, unsigned index)
 }
 }  // namespace
 
+// The items are pointers to pairs.
 AssocArray::AssocArray(unsigned char keepSorted)
-    : LArray(sizeof(NamedPair*), &kPairComparator,
-             keepSorted != 0)  // NOLINT(bugprone-sizeof-expression): the items are pointers
+    : LArray(sizeof(NamedPair*), &kPairComparator, keepSorted != 0)  // NOLINT(bugprone-sizeof-expression)
 {
 }
 
 AssocArray::AssocArray(const AssocArray& other)
-    : LArray(sizeof(NamedPair*), &kPairComparator,
-             other.IsSorted())  // NOLINT(bugprone-sizeof-expression): the items are pointers
+    : LArray(sizeof(NamedPair*), &kPairComparator, other.IsSorted())  // NOLINT(bugprone-sizeof-expression)
 {
     CopyPairsFrom(other);
 }

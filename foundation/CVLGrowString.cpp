@@ -18,8 +18,8 @@ CVLGrowString::CVLGrowString(const CVLString& text)
 }
 
 // Grows to the slack first and then copies; the base copy constructor would allocate twice.
-CVLGrowString::CVLGrowString(const CVLGrowString& other)
-    : CVLString()  // NOLINT(bugprone-copy-constructor-init)
+CVLGrowString::CVLGrowString(const CVLGrowString& other)  // NOLINT(bugprone-copy-constructor-init)
+    : CVLString()
 {
     CVLString::GrowTo(other.GetLength() + 1 + kGrowSlack, false);
     CVLString::operator=(other);

@@ -499,8 +499,8 @@ CVLString::CVLString(double value, int precision)
 
 // The bytes are copied by AssignBytes, which also terminates them; copying the base first would
 // allocate twice.
-CVLString::CVLString(const CVLString& other)
-    : CVLBuffer()  // NOLINT(bugprone-copy-constructor-init)
+CVLString::CVLString(const CVLString& other)  // NOLINT(bugprone-copy-constructor-init)
+    : CVLBuffer()
 {
     AssignBytes(other.GetBufferPtr(), other.m_Length);
 }

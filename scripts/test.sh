@@ -16,6 +16,10 @@ for variant in build:-DVL_SANITIZE=OFF build-asan:-DVL_SANITIZE=ON; do
     ctest --test-dir "$root/$dir" --output-on-failure --parallel "$jobs" --timeout 120
 done
 
+# The formatting and clang-tidy's bugprone checks over the normal build's compile database.
+echo "== lint"
+"$root/scripts/lint.sh" "$root/build"
+
 # End to end on a desktop: the installed program, xdg-open and a real browser under Xvfb.
 echo "== desktop test"
 env -u ASAN_OPTIONS "$root/scripts/test-desktop.sh" "$root/build"

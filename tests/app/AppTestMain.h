@@ -15,7 +15,8 @@
 // Qt's offscreen platform keeps its screen objects until the process ends; those are not
 // leaks of this code, and a leak report would fail the test listing of sanitizer builds.
 // Include this header from one file of a test program only.
-extern "C" const char* __lsan_default_suppressions()
+// The sanitizer runtime looks this name up; it has to be the reserved one.
+extern "C" const char* __lsan_default_suppressions()  // NOLINT(bugprone-reserved-identifier)
 {
     return "leak:libQt5Gui.so\nleak:libQt5Core.so\nleak:libQt5Widgets.so\nleak:libqoffscreen.so\n";
 }

@@ -158,7 +158,8 @@ TEST(CVLString, CopyIsDeepAndMoveEmptiesTheSource)
     const char* block = a.GetBufferPtr();
     CVLString c(std::move(a));
     EXPECT_EQ(c.GetBufferPtr(), block);
-    EXPECT_EQ(a.GetLength(), 0u);
+    // The moved-from state is what this checks.
+    EXPECT_EQ(a.GetLength(), 0u);  // NOLINT(bugprone-use-after-move)
     EXPECT_STREQ(a.GetBufferPtr(), "");
     CVLString d;
     d.StealCVLStringFromCVLString(c);

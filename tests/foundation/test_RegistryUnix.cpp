@@ -711,7 +711,7 @@ TEST_F(RegistryTest, KilledWriterLeavesCompleteOldOrNewFile)
 
 TEST_F(RegistryTest, HugeFileIsRead)
 {
-    const std::string big(50u * 1024u * 1024u, 'v');
+    const std::string big(size_t{50} * 1024 * 1024, 'v');
     WriteSettings("a:1\nbig:" + big + "\nz:2");
     CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
     EXPECT_EQ(store.Init(), 1);
@@ -738,7 +738,7 @@ TEST_F(RegistryTest, FileOverTheSizeCapIsNotRead)
 
 TEST_F(RegistryTest, LongLineWithoutBreaksIsOneKey)
 {
-    WriteSettings(std::string(2u * 1024u * 1024u, 'k'));
+    WriteSettings(std::string(size_t{2} * 1024 * 1024, 'k'));
     CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
     EXPECT_EQ(store.Init(), 1);
     ASSERT_EQ(store.GetCache().GetPairCount(), 1u);

@@ -366,7 +366,8 @@ const char* const kValidityEdges[] = {
     "vlstudio://s:1//P/dfct?attachID=\xFF",
     "vlstudio://s:1//P/dfct?attachID=%FF",
     "vlstudio://s:1//P/dfct?\xC3\xA9=1",
-    "vlstudio://s:1//P/dfct?\xC5\xBF" "ccID=3",
+    // The literal is split so that the hex escape ends before "c".
+    "vlstudio://s:1//P/dfct?\xC5\xBF" "ccID=3",  // NOLINT(bugprone-suspicious-missing-comma)
     "vlstudio://s:1//P/dfct?recordI\xE2\x84\xAA=3",
     "cgiparm:table=dfct&project=\xC3\xA9",
     "cgiparm:table=dfct&project=%C3%A9",

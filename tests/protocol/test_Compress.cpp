@@ -64,9 +64,9 @@ TEST(Compress, RoundTrips)
         {"10000 identical bytes", Bytes(10000, 0x5A), 300},
         {"all byte values", [] { Bytes b; for (int i = 0; i < 256; ++i) b.push_back(static_cast<unsigned char>(i)); return b; }(), 0},
         {"pseudo text 64 KiB", PseudoText(65536, 7), 40000},
-        {"random 100 KiB", RandomBytes(100 * 1024, 3), 0},
-        {"1 MiB mixed", [] { Bytes b = PseudoText(600 * 1024, 11); Bytes r = RandomBytes(200 * 1024, 5);
-                             b.insert(b.end(), r.begin(), r.end()); Bytes t = PseudoText(248 * 1024, 13);
+        {"random 100 KiB", RandomBytes(size_t{100} * 1024, 3), 0},
+        {"1 MiB mixed", [] { Bytes b = PseudoText(size_t{600} * 1024, 11); Bytes r = RandomBytes(size_t{200} * 1024, 5);
+                             b.insert(b.end(), r.begin(), r.end()); Bytes t = PseudoText(size_t{248} * 1024, 13);
                              b.insert(b.end(), t.begin(), t.end()); return b; }(), 0},
     };
     // clang-format on
@@ -199,9 +199,10 @@ TEST(Compress, TagRecognition)
         b.AppendToBuffer(bytes, n);
         return b;
     };
-    CVLBuffer szlib6 = buffer("SZLIB\0", 6);
-    CVLBuffer szlib7 = buffer("SZLIB\0x", 7);
-    CVLBuffer lzw7 = buffer("LZW12\0x", 7);
+    // The tags end in a zero byte; the counts say how much of each literal is meant.
+    CVLBuffer szlib6 = buffer("SZLIB\0", 6);   // NOLINT(bugprone-string-literal-with-embedded-nul)
+    CVLBuffer szlib7 = buffer("SZLIB\0x", 7);  // NOLINT(bugprone-string-literal-with-embedded-nul)
+    CVLBuffer lzw7 = buffer("LZW12\0x", 7);    // NOLINT(bugprone-string-literal-with-embedded-nul)
     EXPECT_FALSE(CMVDecompressor::IsBufferCompressed(szlib6));
     EXPECT_TRUE(CMVDecompressor::IsBufferCompressed(szlib7));
     EXPECT_FALSE(CMVDecompressor::IsBufferCompressed(lzw7));

@@ -67,7 +67,7 @@ TEST(CompressGolden, StreamsStayByteForByte)
         {"repeating pattern", Repeat("abcabcabd", 300000), 0, 0, 3467, 3473, "8c49a945024651c13e9c58937a2d77471b56579f34297b9527f4145575aef23a"},
         {"text, noise, text: ratio rise and clear", Concat({PseudoText(60000, 2), RandomBytes(60000, 9), PseudoText(90000, 4)}), 0, 0, 120786, 120792, "17c67f62abdfe174e1b58904140c747ddabe5ab3f9f6286c2b224a33007190df"},
         {"limit 10 on 1000 random bytes", RandomBytes(1000, 4), 10, 5, 12, 6, "346dc3636a6baeec24980a0e7a3518c937018fa8629355e28c193ff56e0bfbf5"},
-        {"limit after the first block", RandomBytes(100 * 1024, 5), 40000, 5, 40002, 32773, "37c691577ab13de58ca334651339118d91d7765f19c58f4562ff1990f7edd475"},
+        {"limit after the first block", RandomBytes(size_t{100} * 1024, 5), 40000, 5, 40002, 32773, "37c691577ab13de58ca334651339118d91d7765f19c58f4562ff1990f7edd475"},
         {"limit equal to the stream", PseudoText(50000, 6), 11717, 0, 11717, 11723, "04b9b9cfe49909f6df80409cca7fb834375878b0a5ef8f9d76fbe92e7f07446e"},
         {"limit below the last byte, which only pads the end code", PseudoText(50000, 6), 11716, 0, 11717, 11723, "04b9b9cfe49909f6df80409cca7fb834375878b0a5ef8f9d76fbe92e7f07446e"},
         {"limit reached by the end code", PseudoText(50000, 6), 11715, 5, 11716, 6, "346dc3636a6baeec24980a0e7a3518c937018fa8629355e28c193ff56e0bfbf5"},

@@ -56,7 +56,7 @@ Bytes DirectOFB(const Bytes& key, const Bytes& iv, const Bytes& plain)
     EVP_EncryptUpdate(ctx, out.data(), &n, plain.data(), static_cast<int>(plain.size()));
     EVP_EncryptFinal_ex(ctx, out.data() + n, &tail);
     EVP_CIPHER_CTX_free(ctx);
-    out.resize(static_cast<size_t>(n + tail));
+    out.resize(static_cast<size_t>(n) + static_cast<size_t>(tail));
     return out;
 }
 
@@ -64,7 +64,7 @@ Bytes Payload(size_t n, unsigned seed)
 {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i)
-        b[i] = static_cast<unsigned char>((i * 131 + seed * 17 + (i >> 3)) & 0xFF);
+        b[i] = static_cast<unsigned char>((i * 131 + static_cast<size_t>(seed) * 17 + (i >> 3)) & 0xFF);
     return b;
 }
 
