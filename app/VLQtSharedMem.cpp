@@ -612,8 +612,6 @@ bool CVLQtSharedMem::WriteMemIfNotChanged(bool& changed, QString* current)
                     m_LastStamp = StampString(fresh);
                     result = StoreSegmentText(fresh.toUtf8());
                 } else {
-                    // The other party's text stays; what a longer text of ours left behind it goes.
-                    ClearBehindText();
                     changed = true;
                     result = true;
                     if (current != nullptr) {
@@ -623,6 +621,10 @@ bool CVLQtSharedMem::WriteMemIfNotChanged(bool& changed, QString* current)
                         } else
                             *current = segmentText.mid(kStampLength);
                     }
+                    // The other party's text stays; what a longer text of ours left behind it
+                    // goes. A failed check changes nothing.
+                    if (result)
+                        ClearBehindText();
                 }
             }
         }

@@ -2,16 +2,20 @@
 // or reading past the segment: a read succeeds exactly when the segment holds a terminated text
 // of at least a stamp's length and then hands over the text behind the stamp; a failed read or
 // write leaves the segment as it was; a write that finds nothing new stores a fresh stamp that a
-// second party then reads as a change.
+// second party then reads as a change; after a write's check no byte of an earlier text is left
+// behind the text the segment holds.
 
 #include <QByteArray>
+#include <QFile>
 #include <QSharedMemory>
 #include <QString>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
+#include "CVLUserIpcFolder.h"
 #include "FuzzSupport.h"
 #include "VLQtSharedMem.h"
 
@@ -19,8 +23,20 @@ namespace {
 
 const int kStamp = CVLQtSharedMem::kStampLength;
 
+// The class keys its segments in the user's private folder: the segment prepared here through
+// Qt directly must be keyed in the same place, which Qt takes from TMPDIR.
+bool KeyInTheUsersFolder()
+{
+    QString folder, reason;
+    if (!CVLUserIpcFolder::Locate(folder, reason))
+        return false;
+    return ::setenv("TMPDIR", QFile::encodeName(folder).constData(), 1) == 0;
+}
+
 QString SegmentKey()
 {
+    static const bool placed = KeyInTheUsersFolder();
+    FUZZ_CHECK(placed);
     static const QString key = QStringLiteral("vl-fuzz-shared-mem-%1").arg(getpid());
     return key;
 }
@@ -28,6 +44,12 @@ QString SegmentKey()
 std::string Contents(const QSharedMemory& segment)
 {
     return std::string(static_cast<const char*>(segment.constData()), size_t(segment.size()));
+}
+
+// Nothing but zero bytes from `from` to the end.
+bool ZeroFrom(const std::string& contents, size_t from)
+{
+    return contents.find_first_not_of('\0', from) == std::string::npos;
 }
 
 // What a reader must make of the contents: the terminated text, when there is one of at least a
@@ -101,13 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(Contents(segment) == before);
             FUZZ_CHECK(!writer.GetLastError().isEmpty());
         } else if (changed) {
+            // The other party's text stays; whatever older texts left behind it is cleared.
             FUZZ_CHECK(readable);
-            FUZZ_CHECK(Contents(segment) == before);
+            const std::string after = Contents(segment);
+            const size_t end = size_t(expected.size()) + 1;
+            FUZZ_CHECK(after.compare(0, end, before, 0, end) == 0 && ZeroFrom(after, end));
             FUZZ_CHECK(current == QString::fromUtf8(expected).mid(kStamp));
         } else {
             // A fresh stamp and nothing behind it.
             const std::string after = Contents(segment);
-            FUZZ_CHECK(after.size() > size_t(kStamp) && after[kStamp] == '\0');
+            FUZZ_CHECK(after.size() > size_t(kStamp) && ZeroFrom(after, size_t(kStamp)));
             CVLQtSharedMem other;
             other.SetKey(SegmentKey());
             QString text;
