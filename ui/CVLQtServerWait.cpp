@@ -6,8 +6,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QProgressBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CVLQtServerWait::CVLQtServerWait(const QString& serverName, int showAfterMs)
     : m_ServerName(serverName),
@@ -54,15 +58,27 @@ void CVLQtServerWait::Show()
     window->setAccessibleName(text);
     auto* layout = new QVBoxLayout(window);
     auto* label = new QLabel(window);
-    label->setTextFormat(Qt::PlainText);  // the name comes from the link
+    // The name comes from the link: shown as written, with nothing in it to click.
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setText(text);
     layout->addWidget(label);
+    // Nothing can say how far the server is: the bar only shows that the program is alive.
+    auto* progress = new QProgressBar(window);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    layout->addWidget(progress);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, window);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::reject);
     // Cancel, Escape and closing the window all end as a rejection.
     QObject::connect(window, &QDialog::rejected, window, [this]() { m_Cancelled = true; });
-    window->setFixedSize(window->sizeHint());
+    // Wide enough that a window manager does not cut the title short (it needs room for its
+    // own buttons beside it), whatever the language of the text.
+    const QSize hint = window->sizeHint();
+    const int titleWidth =
+        QFontMetrics(window->font()).horizontalAdvance(window->windowTitle()) + kTitleBarButtonsWidth;
+    window->setFixedSize(std::max({hint.width(), titleWidth, kMinWidth}), hint.height());
     m_pWindow = window;
     CMVQtModalHook::LogMessageText(text);
     window->show();

@@ -10,14 +10,18 @@ class QDialog;
 
 // Watches one conversation with a server from the GUI thread, as the wait hook of its
 // connection. For the first half second it does nothing at all, so a quick answer shows no
-// window; after that it shows a small window "Contacting NAME…" with a Cancel button, titled
-// and parented like the message boxes, and lets the GUI thread's events run while the
-// connection waits. Cancel, Escape or closing the window give the conversation up. The
+// window; after that it shows a window "Contacting NAME…" (plain text: the name comes from the
+// link) with a busy bar and a Cancel button, titled and parented like the message boxes, and
+// lets the GUI thread's events run while the connection waits. Cancel, Escape or closing the window give the conversation up. The
 // window closes on Finish and with this object.
 class CVLQtServerWait : public IVLSocketWaitHook
 {
 public:
     static constexpr int kShowAfterMs = 500;
+    // The window is never narrower than this, nor than its title plus the room a title bar's
+    // own buttons take.
+    static constexpr int kMinWidth = 320;
+    static constexpr int kTitleBarButtonsWidth = 160;
 
     explicit CVLQtServerWait(const QString& serverName, int showAfterMs = kShowAfterMs);
     ~CVLQtServerWait() override;
