@@ -90,6 +90,10 @@ void CVLQtConfigDlg::CopyControlsToPrefs(CVLRUserPrefs& prefs) const
 
 void CVLQtConfigDlg::slotBrowseClient()
 {
+    CMVQtFileDlg chooser(this);
+#if defined(Q_OS_MACOS)
+    // The client is an application bundle: propose its name in the folder of the current choice,
+    // or beside the redirector's own bundle.
     QString defaultName = QStringLiteral("%VLNCN%.app");
     defaultName.replace(QLatin1String(kClientNameCode), ClientName(), Qt::CaseSensitive);
     const QString filter = tr("Executables (*.app);;All Files (*)");
@@ -100,10 +104,33 @@ void CVLQtConfigDlg::slotBrowseClient()
     if (!start.endsWith(QLatin1Char('/')))
         start += QLatin1Char('/');
     start += defaultName;
+#else
+    // The client is a program file of any name: list what can be run, from where a client is
+    // most likely to be.
+    const QString programs = tr("Programs (*)");
+    const QString filter = programs + QStringLiteral(";;") + tr("All Files (*)");
+    chooser.SetExecutablesFilter(programs);
+    const QString start = ClientChooserStartPath(m_Form.m_pClientPathEdit->text());
+#endif
 
-    CMVQtFileDlg chooser(this);
     if (chooser.getOpenFileName(start, filter, QString(), nullptr, true))
         m_Form.m_pClientPathEdit->setText(chooser.GetFileName().ToQString());
+}
+
+QString CVLQtConfigDlg::ClientChooserStartPath(const QString& clientPath)
+{
+    if (!clientPath.isEmpty()) {
+        const QFileInfo current(clientPath);
+        if (current.exists())
+            return current.absoluteFilePath();
+        // A client that was moved or removed: its old folder is still the best guess.
+        if (current.isAbsolute() && current.absoluteDir().exists())
+            return current.absolutePath();
+    }
+    CVLString installed;
+    if (CVLRUserPrefs::GetSystemClientFolder(installed) && QFileInfo(installed.ToQString()).isDir())
+        return QFileInfo(installed.ToQString()).absoluteFilePath();
+    return QDir::homePath();
 }
 
 void CVLQtConfigDlg::slotBrowseWebBrowser()

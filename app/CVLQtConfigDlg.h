@@ -22,6 +22,11 @@ public:
 
     const Ui_CVLQtConfigDlg_ui& GetForm() const { return m_Form; }
 
+    // Where the client chooser opens outside macOS: the current client (its folder, with it
+    // selected), else the folder it was in when it no longer exists, else the client's
+    // installation folder from the system client file, else the home folder.
+    static QString ClientChooserStartPath(const QString& clientPath);
+
 public slots:
     // Validates and saves; on failure shows why and stays open.
     void accept() override;

@@ -70,13 +70,8 @@ void CVLRUserPrefs::InitFromReg()
         if (IsReadable(clientPath)) {
             m_ClientPath = clientPath;
         } else {
-            // The suite's installer names the folder of the native client in a system-wide file.
-            const CVLString systemFile = g_spApplicationSpecifics != nullptr
-                                             ? g_spApplicationSpecifics->GetClientConfigFile()
-                                             : CVLString(kSystemClientFile);
-            CVLRegistry systemStore(kClientID_SystemClientFile, kRegKeyLocation_System, systemFile.GetBufferPtr());
             CVLString folder;
-            if (systemStore.CommonInit(nullptr) > 0 && systemStore.GetProperty(kApplicationDirectoryKey, folder)) {
+            if (GetSystemClientFolder(folder)) {
                 CVLString candidate = folder;
                 candidate.AppendDirSeperatorIfNotPresent();
                 CVLString bundleName;
@@ -92,6 +87,15 @@ void CVLRUserPrefs::InitFromReg()
 
     if (!HasValidOpenPref())
         m_LinkOpenPref = kLinkOpenPref_NativeClient;
+}
+
+bool CVLRUserPrefs::GetSystemClientFolder(CVLString& folder)
+{
+    // The suite's installer names the folder of the native client in a system-wide file.
+    const CVLString systemFile = g_spApplicationSpecifics != nullptr ? g_spApplicationSpecifics->GetClientConfigFile()
+                                                                     : CVLString(kSystemClientFile);
+    CVLRegistry systemStore(kClientID_SystemClientFile, kRegKeyLocation_System, systemFile.GetBufferPtr());
+    return systemStore.CommonInit(nullptr) > 0 && systemStore.GetProperty(kApplicationDirectoryKey, folder);
 }
 
 bool CVLRUserPrefs::FlushToReg(CVLString* message)

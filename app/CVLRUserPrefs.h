@@ -36,6 +36,10 @@ public:
     // path is unusable; in that case the file is rewritten at once. Never fails visibly: whatever
     // cannot be read keeps its default. Afterwards the open preference is 1 or 2.
     void InitFromReg();
+    // The native client's installation folder as the system client file ("/etc/vlclient.conf")
+    // names it (key "ApplicationDirectory"), as written there; false when the file or the key
+    // is missing. The file is only read.
+    static bool GetSystemClientFolder(CVLString& folder);
     // Saves the three values, keeping every other key of the file. On failure message (may be
     // null) receives "There was a problem saving your preferences. " and the store's reason.
     bool FlushToReg(CVLString* message);

@@ -5,9 +5,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -279,3 +288,148 @@ TEST_F(ConfigDlgTest, CopyControlsToPrefs)
     dlg.CopyControlsToPrefs(prefs);
     EXPECT_EQ(prefs.GetLinkOpenPref(), 2);
 }
+
+namespace {
+// The names the file chooser lists in its current folder, sorted and joined by blanks, once its
+// background listing has settled on `expected` or after a few seconds, whichever comes first.
+std::string ListedNames(QFileDialog& chooser, const std::string& expected)
+{
+    auto* view = chooser.findChild<QListView*>(QStringLiteral("listView"));
+    if (view == nullptr || view->model() == nullptr)
+        return "(no list of files)";
+    std::string listed;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QStringList names;
+        const QModelIndex folder = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(folder); ++row)
+            names.append(view->model()->index(row, 0, folder).data().toString());
+        names.sort();
+        listed = names.join(QLatin1Char(' ')).toStdString();
+    } while (listed != expected && clock.elapsed() < 5000);
+    return listed;
+}
+
+void WriteFile(const std::string& path, const std::string& text, mode_t mode)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    ::chmod(path.c_str(), mode);
+}
+
+// Clicks the browse button of the client path; `drive` gets the chooser, which is closed
+// afterwards in any case, so that a failed expectation cannot leave the test waiting.
+void BrowseClient(CVLQtConfigDlg& dlg, std::function<void(QFileDialog&)> drive)
+{
+    bool seen = false;
+    CMVQtModalHook::EnqueueAction([&](QWidget* w) {
+        auto* chooser = qobject_cast<QFileDialog*>(w);
+        if (chooser != nullptr) {
+            seen = true;
+            drive(*chooser);
+        }
+        if (w->isVisible())
+            QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+    });
+    dlg.GetForm().m_pBrowseClientBtn->click();
+    EXPECT_TRUE(seen) << "no file chooser opened";
+}
+}  // namespace
+
+#if !defined(Q_OS_MACOS)
+TEST_F(ConfigDlgTest, ClientChooserListsProgramsFromWhereTheClientIs)
+{
+    // Linux clients are program files of any name: no bundle name is proposed, only files the
+    // user may run are listed (folders too), and the chooser opens where a client is most likely.
+    const std::string current = Home() + "/current";      // the folder of the client in the field
+    const std::string installed = Home() + "/installed";  // the folder the system file names
+    ::mkdir(current.c_str(), 0755);
+    ::mkdir((current + "/sub").c_str(), 0755);
+    ::mkdir(installed.c_str(), 0755);
+    WriteFile(current + "/alm-client", "#!/bin/sh\n", 0755);
+    WriteFile(current + "/notes.txt", "text\n", 0644);
+    const std::string systemFile = Home() + "/vlclient.conf";
+
+    struct Row
+    {
+        const char* name;
+        std::string clientPath;      // in the path field
+        std::string systemFileText;  // "" writes no system file
+        std::string folder;
+        std::string proposed;  // the file proposed, if any
+    };
+    const std::string installedLine = "ApplicationDirectory:" + installed + "\n";
+    const Row rows[] = {
+        {"the current client", current + "/alm-client", installedLine, current, current + "/alm-client"},
+        {"a client that went away", current + "/gone", installedLine, current, ""},
+        {"the installation folder", "", "ApplicationDirectory:" + installed + "/\n", installed, ""},
+        {"an installation folder that does not exist", "", "ApplicationDirectory:" + Home() + "/nowhere\n", Home(), ""},
+        {"a relative path", "alm-client", installedLine, installed, ""},
+        {"no system file", Home() + "/nowhere/client", "", Home(), ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ::unlink(systemFile.c_str());
+        if (!r.systemFileText.empty())
+            WriteFile(systemFile, r.systemFileText, 0644);
+        g_spApplicationSpecifics->SetClientConfigFile(CVLString(systemFile.c_str()));
+        Run(true, [&](CVLQtConfigDlg& dlg) {
+            dlg.GetForm().m_pClientPathEdit->setText(QString::fromStdString(r.clientPath));
+            BrowseClient(dlg, [&](QFileDialog& chooser) {
+                EXPECT_EQ(chooser.directory().absolutePath().toStdString(), r.folder);
+                EXPECT_EQ(chooser.fileMode(), QFileDialog::ExistingFile);
+                EXPECT_EQ(chooser.nameFilters().join(QStringLiteral(";;")).toStdString(),
+                          "Programs (*);;All Files (*)");
+                QStringList selected = chooser.selectedFiles();
+                selected.removeAll(QString::fromStdString(r.folder));  // a folder alone proposes nothing
+                EXPECT_EQ(selected.join(QLatin1Char(' ')).toStdString(), r.proposed);
+            });
+            // A cancelled chooser leaves the field alone.
+            EXPECT_EQ(dlg.GetForm().m_pClientPathEdit->text().toStdString(), r.clientPath);
+            dlg.GetForm().m_pClientPathEdit->setText(QString());
+            ClickCancel(dlg);
+        });
+    }
+
+    // What is listed, and the choice reaching the path field.
+    Run(true, [&](CVLQtConfigDlg& dlg) {
+        dlg.GetForm().m_pClientPathEdit->setText(QString::fromStdString(current + "/sub"));
+        BrowseClient(dlg, [&](QFileDialog& chooser) {
+            chooser.setDirectory(QString::fromStdString(current));
+            EXPECT_EQ(ListedNames(chooser, "alm-client sub"), "alm-client sub");
+            // The user picks the second file type from the list.
+            auto* types = chooser.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            QTest::keyClick(types, Qt::Key_Down);
+            EXPECT_EQ(chooser.selectedNameFilter(), QStringLiteral("All Files (*)"));
+            EXPECT_EQ(ListedNames(chooser, "alm-client notes.txt sub"), "alm-client notes.txt sub");
+            auto* name = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("alm-client"));
+            auto* buttons = chooser.findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            buttons->button(QDialogButtonBox::Open)->click();
+        });
+        EXPECT_EQ(dlg.GetForm().m_pClientPathEdit->text().toStdString(), current + "/alm-client");
+        dlg.GetForm().m_pClientPathEdit->setText(QString());
+        ClickCancel(dlg);
+    });
+}
+#else
+TEST_F(ConfigDlgTest, ClientChooserProposesTheClientBundle)
+{
+    // macOS clients are application bundles: with no client set, the chooser proposes the
+    // client's bundle beside the redirector's own.
+    Run(true, [&](CVLQtConfigDlg& dlg) {
+        BrowseClient(dlg, [&](QFileDialog& chooser) {
+            EXPECT_EQ(chooser.directory().absolutePath(), QDir(QCoreApplication::applicationDirPath()).absolutePath());
+            EXPECT_EQ(chooser.nameFilters().join(QStringLiteral(";;")).toStdString(),
+                      "Executables (*.app);;All Files (*)");
+            EXPECT_TRUE(chooser.selectedFiles().value(0).endsWith(QStringLiteral("/Corvane ALM Client.app")));
+        });
+        ClickCancel(dlg);
+    });
+}
+#endif
