@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the redirector's 16 x 16 application icon (RGBA PNG): a blue disc with a white
-arrow pointing right, the picture of a link being passed on. Run it to regenerate
-vlurlredirector.png; it needs nothing beyond the Python standard library."""
+"""Draws the redirector's application icon: a blue disc with a white arrow pointing right, the
+picture of a link being passed on. Run it to regenerate the bitmaps (RGBA PNG, 16, 48 and 256
+pixels square) and the scalable vlurlredirector.svg; it needs nothing beyond the Python
+standard library."""
 import struct
 import zlib
 
@@ -48,13 +49,25 @@ def png(width, height, rows):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
+SVG = """<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 16 16">
+  <title>Corvane ALM URL Redirector</title>
+  <circle cx="8" cy="8" r="7.5" fill="#{blue}"/>
+  <path d="M3.5 6.8H8.5V4L12.5 8L8.5 12V9.2H3.5Z" fill="#{white}"/>
+</svg>
+"""
+
+
 if __name__ == "__main__":
     import os
 
-    # The compiled-in 16 x 16 icon, and a larger rendering of the same design for desktops.
-    for size, name in ((SIZE, "vlurlredirector.png"), (48, "vlurlredirector-48.png")):
+    here = os.path.dirname(os.path.abspath(__file__))
+    # 16 is drawn for small places (menus, title bars); 256 is the window icon, which the toolkit
+    # scales down smoothly wherever a size in between is asked for.
+    for size, name in ((SIZE, "vlurlredirector.png"), (48, "vlurlredirector-48.png"), (256, "vlurlredirector-256.png")):
         scale = size / SIZE
         rows = [[pixel(x, y, scale) for x in range(size)] for y in range(size)]
-        out = os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
-        with open(out, "wb") as f:
+        with open(os.path.join(here, name), "wb") as f:
             f.write(png(size, size, rows))
+    with open(os.path.join(here, "vlurlredirector.svg"), "w", encoding="utf-8") as f:
+        f.write(SVG.format(blue="%02x%02x%02x" % BLUE, white="%02x%02x%02x" % WHITE))
