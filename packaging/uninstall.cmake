@@ -1,4 +1,5 @@
-# Removes every file listed in the install manifest, then the scheme registration.
+# Removes every file listed in the install manifest, then the scheme registration, then the
+# folders the install created, once they are empty.
 if(NOT EXISTS "${MANIFEST}")
     message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} does not exist")
 endif()
@@ -15,4 +16,22 @@ foreach(file IN LISTS files)
 endforeach()
 if(datadir AND EXISTS "${REGISTER_SCRIPT}")
     execute_process(COMMAND sh "${REGISTER_SCRIPT}" unregister "${datadir}")
+endif()
+
+if(CREATED_DIRS AND EXISTS "${CREATED_DIRS}")
+    file(STRINGS "${CREATED_DIRS}" dirs)
+    list(REMOVE_DUPLICATES dirs)
+    # Deepest first, so that a parent is empty by the time its turn comes.
+    list(SORT dirs)
+    list(REVERSE dirs)
+    foreach(dir IN LISTS dirs)
+        if(IS_DIRECTORY "${dir}" AND NOT IS_SYMLINK "${dir}")
+            file(GLOB left LIST_DIRECTORIES true "${dir}/*" "${dir}/.*")
+            if(NOT left)
+                message(STATUS "Removing the empty folder ${dir}")
+                execute_process(COMMAND rmdir -- "${dir}" ERROR_QUIET)
+            endif()
+        endif()
+    endforeach()
+    file(REMOVE "${CREATED_DIRS}")
 endif()
