@@ -25,7 +25,7 @@ done
 
 # Whatever desktop the caller sits in must not leak in: the test builds its own session.
 if [ -z "${VL_DESKTOP_TEST_CLEAN:-}" ]; then
-    "$root/scripts/install-deps.sh" chromium
+    "$root/scripts/install-deps.sh" test chromium
     [ -x "$build/app/vlurlredirector" ] || "$root/scripts/build.sh" "${build#"$root"/}"
     args=("$build")
     [ -z "$keep_shot" ] || args+=(--screenshot "$keep_shot")
@@ -36,7 +36,8 @@ fi
 start=$(date +%s)
 work=$(mktemp -d /tmp/vldesktop.XXXXXX)
 prefix=$work/prefix
-manifest=$build/install_manifest.txt
+# The build's records of a user's own install, kept aside while the test installs and uninstalls.
+records="install_manifest.txt install_created_dirs.txt"
 installed=
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -68,7 +69,9 @@ cleanup() {
     if [ -n "$installed" ]; then
         cmake --build "$build" --target uninstall >"$work/uninstall.log" 2>&1 || cat "$work/uninstall.log" >&2
     fi
-    if [ -f "$work/manifest.saved" ]; then mv -f "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
+    for r in $records; do
+        if [ -f "$work/$r.saved" ]; then mv -f "$work/$r.saved" "$build/$r"; else rm -f "$build/$r"; fi
+    done
     for pid in ${server_pid:-} ${web_pid:-} ${xvfb_pid:-}; do kill "$pid" 2>/dev/null || true; done
     pids=$(own_processes)
     [ -z "$pids" ] || kill $pids 2>/dev/null || true
@@ -88,13 +91,15 @@ export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
 export XDG_DATA_DIRS=$prefix/share:/usr/local/share:/usr/share
 # No session bus: nothing may be started on the test's behalf that outlives it.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/run/no-bus
-export PATH=$prefix/bin:$PATH
+# The installed program is not on PATH: the desktop entry names it by its full path.
 mkdir -p "$HOME/.molvar" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 cd "$work"
 
 # The program, its desktop entry and its scheme registration, as a user's install does it.
-[ ! -f "$manifest" ] || cp -p "$manifest" "$work/manifest.saved"
+for r in $records; do
+    [ ! -f "$build/$r" ] || mv -f "$build/$r" "$work/$r.saved"
+done
 installed=1
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "install"; }
 [ "$(xdg-mime query default x-scheme-handler/vlstudio)" = vlurlredirector.desktop ] ||
@@ -122,60 +127,9 @@ done
 
 # The web client's stand-in: records the path and query of every request and shows a page
 # naming the item.
-cat >"$work/web.py" <<'EOF'
-import html, http.server, sys, urllib.parse
-
-log, portfile = sys.argv[1], sys.argv[2]
-# The web client knows its projects' names by ID: "ID=name" arguments.
-NAMES = dict(a.split("=", 1) for a in sys.argv[3:])
-ROUTES = {"requirementDocuments": "Requirement document", "requirements": "Requirement",
-          "issues": "Issue", "testCases": "Test case", "testRuns": "Test run"}
-
-class Handler(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        with open(log, "a", encoding="utf-8") as f:
-            f.write(self.path + "\n")
-        if self.path == "/favicon.ico":
-            self.send_error(404)
-            return
-        url = urllib.parse.urlsplit(self.path)
-        parts = [p for p in url.path.split("/") if p]
-        # /<base path>/<project ID>/<route>/<record ID>/...
-        project, route, record = (parts[1:4] + ["", "", ""])[:3]
-        rows = "".join("<tr><th>%s</th><td>%s</td></tr>" % (html.escape(k), html.escape(v))
-                       for k, v in urllib.parse.parse_qsl(url.query))
-        body = f"""<!DOCTYPE html><html><head><meta charset="utf-8"><title>Corvane ALM web client</title>
-<style>body{{font-family:sans-serif;margin:0;background:#f4f6f8;color:#1d2a36}}
-header{{background:#1f4e79;color:white;padding:14px 24px;font-size:20px}}
-main{{padding:24px}} .card{{background:white;border:1px solid #d0d7de;border-radius:6px;padding:20px;max-width:900px}}
-h1{{margin:0 0 12px;font-size:26px}} code{{background:#eef1f4;padding:2px 6px;border-radius:4px;font-size:15px}}
-table{{border-collapse:collapse;margin-top:14px}} th,td{{border:1px solid #d0d7de;padding:6px 12px;text-align:left}}
-.note{{color:#57606a;margin-top:18px;font-size:14px}}</style></head><body>
-<header>Corvane ALM &mdash; web client (stand-in on loopback)</header><main><div class="card">
-<h1>{html.escape(ROUTES.get(route, route))} {html.escape(record)}</h1>
-<p>Project <b>{html.escape(NAMES.get(project, "?"))}</b> (ID {html.escape(project)}), view <b>{html.escape("/".join(parts[4:]) or "item")}</b></p>
-<p>Requested address: <code>{html.escape(self.path)}</code></p>
-<table><tr><th>parameter</th><th>value</th></tr>{rows}</table>
-<p class="note">Opened by the desktop through vlurlredirector from a vlstudio:// link.</p>
-</div></main></body></html>""".encode()
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html; charset=utf-8")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def log_message(self, *args):
-        pass
-
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-with open(portfile + ".tmp", "w") as f:
-    f.write(str(server.server_port))
-import os; os.rename(portfile + ".tmp", portfile)
-server.serve_forever()
-EOF
 project="Prüf Projekt Ω"
 : >"$work/requests"
-python3 "$work/web.py" "$work/requests" "$work/web.port" "42=$project" &
+python3 "$root/scripts/webclient-standin.py" "$work/requests" "$work/web.port" "42=$project" &
 web_pid=$!
 
 wait_for_file() { # file, tenths of a second
