@@ -152,7 +152,8 @@ server_port=$(awk '/^port /{print $2}' "$work/server.out")
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 wait_for_file "$work/display" 100 || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-export DISPLAY=:$(cat "$work/display")
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
 
 # The link as a browser hands it on: percent-encoded. The item is a requirement document's
 # specification, whose web address has both a path and a query.
