@@ -90,12 +90,18 @@ void AskResolver(const std::shared_ptr<CVLNameLookup::Shared>& shared, const std
 bool MakeWakePipe(CVLNameLookup::Shared& shared)
 {
     int ends[2];
+#ifdef __linux__
+    // In one step, so that a program started meanwhile by another thread does not inherit it.
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+#else
     if (::pipe(ends) != 0)
         return false;
     for (int fd : ends) {
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
     }
+#endif
     shared.wakeRead = ends[0];
     shared.wakeWrite = ends[1];
     return true;
