@@ -225,7 +225,8 @@ TEST_F(HostileServerTest, AnswerSizeLimitAndFramesBeyondIt)
         m_Stop = false;
         backend.ClearError();
         SetUp();
-        Serve([this, &c] { Write(c.frame.data(), c.frame.size()); });
+        // Its own copy: the server end may still be writing when the case is over.
+        Serve([this, frame = c.frame] { Write(frame.data(), frame.size()); });
         backend.GetSocket()->SetReceiveTimeoutOverrideMs(3000);
         CVLRequestGetCGIURL request;
         CVLRequestResponse* raw = nullptr;
