@@ -117,11 +117,14 @@ if [ -n "${PRIVATE:-}" ]; then
             pid=$!
             for _ in $(seq 5000); do grep -q Contacting "$WORK/err" && break; sleep 0.001; done
             tw=$(now)
-            window=$(xdotool search --sync --onlyvisible --name "Corvane ALM URL Redirector" | head -1)
+            window=$(timeout 10 xdotool search --sync --onlyvisible --name "Corvane ALM URL Redirector" | head -1)
+            if [ -z "$window" ]; then
+                echo "run without a window: $(tail -1 "$WORK/err")"; kill "$pid" 2> /dev/null; wait "$pid"; continue
+            fi
             # From just before the key: xdotool's own focus step is counted against us. The
             # window can vanish under xdotool's last request, which it then reports.
             tk=$(now)
-            xdotool windowfocus --sync "$window" key Escape 2> /dev/null
+            timeout 10 xdotool windowfocus --sync "$window" key Escape 2> /dev/null
             wait "$pid"
             te=$(now)
             awk -v a="$t0" -v b="$tw" 'BEGIN {printf "%.3f\n", (b - a) / 1e6}' >> "$WORK/window.ms"

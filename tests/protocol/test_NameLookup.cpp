@@ -205,6 +205,7 @@ TEST(NameLookup, AbandonedLookupLeavesNothingToWaitFor)
     std::string why;
     ASSERT_TRUE(dns.Start(why)) << why;
     dns.Set(Answer::Never(), Answer::Never());
+    ASSERT_TRUE(PrivateNetwork::ReplaceFile("/etc/resolv.conf", PrivateNetwork::ResolverConfiguration(1)));
     // Destroyed while its questions are out: nothing waits for them, and their answers, when
     // the resolver gives up, go to state that is still theirs.
     const auto start = Clock::now();
@@ -221,5 +222,5 @@ TEST(NameLookup, AbandonedLookupLeavesNothingToWaitFor)
     EXPECT_LT(MsSince(start), 500);
     // Let the resolver give up on them while this process still runs (a sanitizer build sees
     // their late writes).
-    std::this_thread::sleep_for(std::chrono::seconds(PrivateNetwork::kResolverTimeoutSeconds + 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 }
