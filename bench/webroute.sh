@@ -75,7 +75,7 @@ time_app() {
 if [ -n "${PRIVATE:-}" ]; then
     # Name look-ups against a name server of our own; this namespace sees our resolv.conf and
     # hosts file only.
-    ip link set lo up
+    python3 "$HELP" loopback-up
     printf 'nameserver 127.0.0.1\n' > "$WORK/resolv.conf"
     printf '127.0.0.1 localhost\n::1 localhost\n127.0.0.1 listed.test\n' > "$WORK/hosts"
     mount --bind "$WORK/resolv.conf" /etc/resolv.conf

@@ -14,6 +14,8 @@
       answered 127.0.0.1 and every AAAA question ::1, except that MODE "broken-aaaa" never
       answers AAAA (a common broken home router or VPN resolver) and MODE "silent" answers
       nothing at all.
+  webroute_helpers.py loopback-up
+      Brings the loopback interface up (in a network namespace of its own), then exits.
 """
 import asyncio
 import select
@@ -96,6 +98,16 @@ def http(address, port):
         conn.close()
 
 
+def loopback_up():
+    import fcntl
+    import struct
+    siocgifflags, siocsifflags, iff_up = 0x8913, 0x8914, 0x1
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        request = struct.pack("16sH14x", b"lo", 0)
+        flags = struct.unpack("16sH14x", fcntl.ioctl(s, siocgifflags, request))[1]
+        fcntl.ioctl(s, siocsifflags, struct.pack("16sH14x", b"lo", flags | iff_up))
+
+
 def dns(mode):
     server = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     server.bind(("127.0.0.1", 53))
@@ -132,3 +144,5 @@ if __name__ == "__main__":
         http(sys.argv[2], int(sys.argv[3]))
     elif mode == "dns":
         dns(sys.argv[2])
+    elif mode == "loopback-up":
+        loopback_up()
