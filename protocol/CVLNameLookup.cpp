@@ -34,6 +34,9 @@ struct CVLNameLookup::Shared
 
     std::mutex mutex;
     Answer answers[3];
+    // When the whole-name question's thread began asking (it may start late on a busy machine).
+    bool wholeNameBegun = false;
+    CVLNameLookup::Clock::time_point wholeNameBegunAt;
     // Written to once per answer; both ends live as long as any thread still asks, so a
     // late answer never writes into a descriptor number that has been reused.
     int wakeRead = -1;
@@ -47,11 +50,28 @@ bool SameAddress(const CVLNameLookup::Address& a, const CVLNameLookup::Address& 
     return a.length == b.length && std::memcmp(&a.storage, &b.storage, a.length) == 0;
 }
 
+void Wake(CVLNameLookup::Shared& shared)
+{
+    if (shared.wakeWrite >= 0) {
+        const char byte = 1;
+        // A full pipe already says that there is news.
+        (void)!::write(shared.wakeWrite, &byte, 1);
+    }
+}
+
 void AskResolver(const std::shared_ptr<CVLNameLookup::Shared>& shared, const std::string& host,
                  const std::string& service, int family, int numericFlag, int question)
 {
     CVLNameLookup::Shared::Answer answer;
     answer.done = true;
+    if (question == 0 && numericFlag == 0) {
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->wholeNameBegun = true;
+            shared->wholeNameBegunAt = CVLNameLookup::Clock::now();
+        }
+        Wake(*shared);
+    }
     try {
         addrinfo hints{};
         hints.ai_family = family;
@@ -80,11 +100,7 @@ void AskResolver(const std::shared_ptr<CVLNameLookup::Shared>& shared, const std
         std::lock_guard<std::mutex> lock(shared->mutex);
         std::swap(shared->answers[question], answer);
     }
-    if (shared->wakeWrite >= 0) {
-        const char byte = 1;
-        // A full pipe already says that answers are waiting.
-        (void)!::write(shared->wakeWrite, &byte, 1);
-    }
+    Wake(*shared);
 }
 
 bool MakeWakePipe(CVLNameLookup::Shared& shared)
@@ -122,7 +138,6 @@ void CVLNameLookup::Start(const char* host, unsigned port)
     char service[16];
     snprintf(service, sizeof service, "%u", port);
     m_Service = service;
-    m_Started = Clock::now();
 
     // A numeric address needs no resolver: answered here, at once.
     AskResolver(m_pShared, m_Host, m_Service, AF_UNSPEC, AI_NUMERICHOST, kWholeName);
@@ -202,13 +217,22 @@ void CVLNameLookup::Collect(std::vector<Address>& ready)
         ready.insert(ready.end(), m_Held.begin(), m_Held.end());
         m_Held.clear();
     }
-    if (!m_SeparateAsked && !m_Taken[kWholeName] &&
-        now >= m_Started + std::chrono::milliseconds(kSeparateQuestionsAfterMs)) {
+    if (!m_SeparateAsked && !m_Taken[kWholeName] && now >= SeparateQuestionsDue()) {
         m_SeparateAsked = true;
         // Either may fail to start; the whole-name question still answers for it.
         Ask(kIPv6, AF_INET6);
         Ask(kIPv4, AF_INET);
     }
+}
+
+CVLNameLookup::Clock::time_point CVLNameLookup::SeparateQuestionsDue() const
+{
+    // Counted from when the whole-name question was really asked: a thread that starts late
+    // must not make a name from the hosts file look slow.
+    std::lock_guard<std::mutex> lock(m_pShared->mutex);
+    if (!m_pShared->wholeNameBegun)
+        return Clock::time_point::max();
+    return m_pShared->wholeNameBegunAt + std::chrono::milliseconds(kSeparateQuestionsAfterMs);
 }
 
 bool CVLNameLookup::IsFinished() const
@@ -241,7 +265,7 @@ CVLNameLookup::Clock::time_point CVLNameLookup::GetNextDue() const
     if (!m_Held.empty())
         due = m_HeldSince + std::chrono::milliseconds(kResolutionDelayMs);
     if (!m_SeparateAsked && m_Asked[kWholeName] && !m_Taken[kWholeName]) {
-        const auto separate = m_Started + std::chrono::milliseconds(kSeparateQuestionsAfterMs);
+        const auto separate = SeparateQuestionsDue();
         due = separate < due ? separate : due;
     }
     return due;

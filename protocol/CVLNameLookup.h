@@ -11,9 +11,9 @@
 // section 3 would have a connection use them.
 //
 // The question for the whole name (both families, one getaddrinfo, as a blocking caller would
-// ask it) goes out at once. When it has not been answered within kSeparateQuestionsAfterMs,
-// IPv6 and IPv4 are asked separately as well, so that a resolver that never answers one family
-// cannot hold back the other's answer. IPv6 addresses are handed on as soon as they come; IPv4
+// ask it) goes out at once. When it has not been answered within kSeparateQuestionsAfterMs of
+// its thread beginning to ask, IPv6 and IPv4 are asked separately as well, so that a resolver
+// that never answers one family cannot hold back the other's answer. IPv6 addresses are handed on as soon as they come; IPv4
 // addresses once the IPv6 question has been answered or kResolutionDelayMs after they came.
 // A numeric host is answered at once, without a question.
 //
@@ -32,8 +32,8 @@ public:
     };
     using Clock = std::chrono::steady_clock;
 
-    // How long the whole-name question has to itself: a name from the hosts file is answered
-    // within it, so such a name never makes the separate questions reach a name server.
+    // How long the whole-name question has to itself once asked: a name from the hosts file is
+    // answered within it, so such a name never makes the separate questions reach a name server.
     static constexpr unsigned kSeparateQuestionsAfterMs = 20;
     // RFC 8305's resolution delay: how long IPv4 addresses wait for the IPv6 answer.
     static constexpr unsigned kResolutionDelayMs = 50;
@@ -76,6 +76,7 @@ private:
     };
 
     bool Ask(Question question, int family);
+    Clock::time_point SeparateQuestionsDue() const;
     void Take(Question question, std::vector<Address>& ready);
     void Hand(const Address& address, std::vector<Address>& ready);
 
@@ -89,7 +90,6 @@ private:
     bool m_SeparateAsked = false;
     bool m_IPv6Answered = false;
     bool m_Abandoned = false;
-    Clock::time_point m_Started;
     Clock::time_point m_HeldSince;
     std::vector<Address> m_Held;   // IPv4 addresses waiting for the IPv6 answer
     std::vector<Address> m_Known;  // every address handed on or held, to hand each on once
