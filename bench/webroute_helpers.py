@@ -9,6 +9,13 @@
       as on a path that drops packets.
   webroute_helpers.py http ADDRESS PORT
       A minimal HTTP responder (200, empty body) for curl.
+  webroute_helpers.py dns MODE
+      A name server on 127.0.0.1:53 (for a network namespace of its own): every A question is
+      answered 127.0.0.1 and every AAAA question ::1, except that MODE "broken-aaaa" never
+      answers AAAA (a common broken home router or VPN resolver) and MODE "silent" answers
+      nothing at all.
+  webroute_helpers.py loopback-up
+      Brings the loopback interface up (in a network namespace of its own), then exits.
 """
 import asyncio
 import select
@@ -91,6 +98,42 @@ def http(address, port):
         conn.close()
 
 
+def loopback_up():
+    import fcntl
+    import struct
+    siocgifflags, siocsifflags, iff_up = 0x8913, 0x8914, 0x1
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        request = struct.pack("16sH14x", b"lo", 0)
+        flags = struct.unpack("16sH14x", fcntl.ioctl(s, siocgifflags, request))[1]
+        fcntl.ioctl(s, siocsifflags, struct.pack("16sH14x", b"lo", flags | iff_up))
+
+
+def dns(mode):
+    server = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    server.bind(("127.0.0.1", 53))
+    print("ready", flush=True)
+    while True:
+        query, peer = server.recvfrom(512)
+        end = 12
+        while end < len(query) and query[end] != 0:
+            end += 1 + query[end]
+        if end + 5 > len(query):
+            continue
+        qtype = int.from_bytes(query[end + 1:end + 3], "big")
+        end += 5
+        if mode == "silent" or (mode == "broken-aaaa" and qtype == 28):
+            continue
+        address = {1: socket.inet_pton(socket.AF_INET, "127.0.0.1"),
+                   28: socket.inet_pton(socket.AF_INET6, "::1")}.get(qtype)
+        reply = bytearray(query[:end])
+        reply[2:4] = b"\x81\x80"
+        reply[4:12] = b"\x00\x01" + (b"\x00\x01" if address else b"\x00\x00") + b"\x00\x00\x00\x00"
+        if address:
+            reply += b"\xc0\x0c" + qtype.to_bytes(2, "big") + b"\x00\x01\x00\x00\x00\x3c"
+            reply += len(address).to_bytes(2, "big") + address
+        server.sendto(bytes(reply), peer)
+
+
 if __name__ == "__main__":
     mode = sys.argv[1]
     if mode == "proxy":
@@ -99,3 +142,7 @@ if __name__ == "__main__":
         dead(sys.argv[2], int(sys.argv[3]))
     elif mode == "http":
         http(sys.argv[2], int(sys.argv[3]))
+    elif mode == "dns":
+        dns(sys.argv[2])
+    elif mode == "loopback-up":
+        loopback_up()

@@ -1,11 +1,15 @@
 #include "CVLSocket.h"
 
+#include "CVLNameLookup.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -234,48 +238,6 @@ bool CVLSocket::Connect(const void* address, unsigned addressLength)
     return false;
 }
 
-namespace {
-
-// RFC 8305 order: the first address the resolver gave, then the families take turns.
-std::vector<const addrinfo*> RacingOrder(const addrinfo* res)
-{
-    std::vector<const addrinfo*> first, other;
-    int firstFamily = 0;
-    for (const addrinfo* ai = res; ai; ai = ai->ai_next) {
-        if (ai->ai_family != AF_INET && ai->ai_family != AF_INET6)
-            continue;
-        if (!firstFamily)
-            firstFamily = ai->ai_family;
-        (ai->ai_family == firstFamily ? first : other).push_back(ai);
-    }
-    std::vector<const addrinfo*> order;
-    for (size_t i = 0; i < first.size() || i < other.size(); ++i) {
-        if (i < first.size())
-            order.push_back(first[i]);
-        if (i < other.size())
-            order.push_back(other[i]);
-    }
-    return order;
-}
-
-// One address being tried.
-struct ConnectAttempt
-{
-    int fd;
-    size_t index;  // in the racing order
-    Clock::time_point deadline;
-};
-
-// Why an address failed: the code and text the socket would record for it.
-struct ConnectFailure
-{
-    bool failed = false;
-    socketErrors code = socketErrorNone;
-    CVLString text;
-};
-
-}  // namespace
-
 int CVLSocket::StartConnecting(const void* address, unsigned addressLength, int family, bool& connected)
 {
     connected = false;
@@ -312,127 +274,168 @@ int CVLSocket::StartConnecting(const void* address, unsigned addressLength, int 
     return fd;
 }
 
-bool CVLSocket::ConnectToServer(const CVLString& host, unsigned port)
-{
-    if (m_Socket >= 0) {
-        m_Flags |= kFlagConnected;
-        return true;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    char service[16];
-    snprintf(service, sizeof service, "%u", port);
-    addrinfo* res = nullptr;
-    int rc = ::getaddrinfo(host.GetBufferPtr(), service, &hints, &res);
-    if (rc != 0) {
-        // The resolver's own wording: errno says nothing about a failed look-up.
-        if (rc == EAI_SYSTEM) {
-            SetError(socketErrorOS);
-        } else {
-            SetErrorWithText(socketErrorOS, CVLString(::gai_strerror(rc)));
-        }
-        return false;
-    }
+namespace {
 
-    // The addresses race: each gets the connect timeout from its own start; the next starts
-    // when the previous has not connected within kConnectAttemptDelayMs, or at once when it
-    // failed. The first to connect wins and the others are closed. When all fail, the first
-    // address's failure is the one recorded, as if they had been tried one after the other.
-    const std::vector<const addrinfo*> order = RacingOrder(res);
-    std::vector<ConnectFailure> failures(order.size());
+// One address being tried.
+struct ConnectAttempt
+{
+    int fd;
+    size_t index;  // in the order the addresses were tried
+    Clock::time_point deadline;
+};
+
+// Why an address failed: the code and text the socket would record for it.
+struct ConnectFailure
+{
+    socketErrors code = socketErrorNone;
+    CVLString text;
+};
+
+}  // namespace
+
+// The addresses of one ConnectToServer and how far their race has come.
+struct CVLSocket::ConnectRace
+{
+    // Addresses not tried yet, per family ([0] IPv6, [1] IPv4), each in the resolver's order.
+    std::deque<CVLNameLookup::Address> waiting[2];
+    int firstFamily = 0;  // of the first address the resolver gave: it starts
+    int lastFamily = 0;   // of the address tried last: the other family goes next
     std::vector<ConnectAttempt> running;
-    auto noteFailure = [&](size_t index, socketErrors code, const char* prefix) {
-        ConnectFailure& f = failures[index];
-        f.failed = true;
-        f.code = code;
-        CVLString text;
-        GetSocketErrorTextForCode(code, text);
-        f.text = prefix;
-        f.text += text;
-    };
-    size_t next = 0;
-    auto nextStart = Clock::now();
+    std::vector<ConnectFailure> failures;  // in the order the addresses were tried
+    Clock::time_point nextStart = Clock::now();
+    Clock::time_point lookupDeadline;
     int winner = -1;
     bool givenUp = false;
-    while (winner < 0 && !givenUp) {
-        if (next < order.size() && (running.empty() || Clock::now() >= nextStart)) {
-            const addrinfo* ai = order[next];
-            bool connected = false;
-            const bool hadError = HasError();
-            int fd = StartConnecting(ai->ai_addr, static_cast<unsigned>(ai->ai_addrlen), ai->ai_family, connected);
-            if (fd < 0) {
-                if (!hadError && HasError()) {
-                    // socket() itself failed: its text as CreateForFamily recorded it.
-                    failures[next].failed = true;
-                    failures[next].code = m_ErrorCode;
-                    failures[next].text = m_ErrorText;
-                    ClearError();
-                } else {
-                    noteFailure(next, socketErrorOS, "Connect(): ");
-                }
-                nextStart = Clock::now();  // a failure at once moves on at once
-            } else if (connected) {
-                winner = fd;
-            } else {
-                running.push_back(ConnectAttempt{fd, next, DeadlineAfterMs(m_ConnectTimeoutMs)});
-                nextStart = Clock::now() + std::chrono::milliseconds(kConnectAttemptDelayMs);
+    bool lookupOutOfTime = false;
+
+    static int Slot(int family) { return family == AF_INET6 ? 0 : 1; }
+    bool HasWaiting() const { return !waiting[0].empty() || !waiting[1].empty(); }
+
+    void Add(const std::vector<CVLNameLookup::Address>& addresses)
+    {
+        for (const CVLNameLookup::Address& a : addresses) {
+            if (!firstFamily)
+                firstFamily = a.family;
+            waiting[Slot(a.family)].push_back(a);
+        }
+    }
+
+    // RFC 8305 order: the first address the resolver gave, then the families take turns.
+    CVLNameLookup::Address TakeNext()
+    {
+        int family = lastFamily ? (lastFamily == AF_INET6 ? AF_INET : AF_INET6) : firstFamily;
+        if (waiting[Slot(family)].empty())
+            family = family == AF_INET6 ? AF_INET : AF_INET6;
+        CVLNameLookup::Address next = waiting[Slot(family)].front();
+        waiting[Slot(family)].pop_front();
+        lastFamily = family;
+        return next;
+    }
+};
+
+void CVLSocket::NoteConnectFailure(ConnectRace& race, size_t index, socketErrors code, const char* prefix)
+{
+    ConnectFailure& f = race.failures[index];
+    f.code = code;
+    CVLString text;
+    GetSocketErrorTextForCode(code, text);
+    f.text = prefix;
+    f.text += text;
+}
+
+void CVLSocket::StartNextAttempt(ConnectRace& race)
+{
+    const CVLNameLookup::Address address = race.TakeNext();
+    const size_t index = race.failures.size();
+    race.failures.emplace_back();
+    bool connected = false;
+    const bool hadError = HasError();
+    const int fd = StartConnecting(&address.storage, address.length, address.family, connected);
+    if (fd < 0) {
+        if (!hadError && HasError()) {
+            // socket() itself failed: its text as CreateForFamily recorded it.
+            race.failures[index].code = m_ErrorCode;
+            race.failures[index].text = m_ErrorText;
+            ClearError();
+        } else {
+            NoteConnectFailure(race, index, socketErrorOS, "Connect(): ");
+        }
+        race.nextStart = Clock::now();  // a failure at once moves on at once
+    } else if (connected) {
+        race.winner = fd;
+    } else {
+        race.running.push_back(ConnectAttempt{fd, index, DeadlineAfterMs(m_ConnectTimeoutMs)});
+        race.nextStart = Clock::now() + std::chrono::milliseconds(kConnectAttemptDelayMs);
+    }
+}
+
+bool CVLSocket::WaitForRace(ConnectRace& race, CVLNameLookup& lookup)
+{
+    auto waitUntil = lookup.IsFinished() ? Clock::time_point::max() : race.lookupDeadline;
+    for (const ConnectAttempt& a : race.running)
+        waitUntil = std::min(waitUntil, a.deadline);
+    if (race.HasWaiting())
+        waitUntil = std::min(waitUntil, race.nextStart);
+    waitUntil = std::min(waitUntil, lookup.GetNextDue());
+    std::vector<pollfd> fds;
+    for (const ConnectAttempt& a : race.running)
+        fds.push_back(pollfd{a.fd, POLLOUT, 0});
+    const int wake = lookup.GetWakeDescriptor();
+    if (wake >= 0)
+        fds.push_back(pollfd{wake, POLLIN, 0});
+    if (PollUntil(fds.data(), static_cast<unsigned>(fds.size()), waitUntil) < 0) {
+        race.givenUp = true;
+        return false;
+    }
+    CheckAttempts(race, fds);
+    if (!lookup.IsFinished() && Clock::now() >= race.lookupDeadline) {
+        // Out of time for the resolver: the addresses already known race on alone.
+        lookup.Abandon();
+        race.lookupOutOfTime = true;
+    }
+    return true;
+}
+
+void CVLSocket::CheckAttempts(ConnectRace& race, const std::vector<pollfd>& fds)
+{
+    std::vector<ConnectAttempt> still;
+    for (size_t i = 0; i < race.running.size(); ++i) {
+        const ConnectAttempt& a = race.running[i];
+        if (race.winner < 0 && fds[i].revents) {
+            int err = 0;
+            socklen_t len = sizeof err;
+            ::getsockopt(a.fd, SOL_SOCKET, SO_ERROR, &err, &len);
+            if (err == 0 || err == EISCONN) {
+                race.winner = a.fd;
+                continue;
             }
-            ++next;
+            errno = err;
+            NoteConnectFailure(race, a.index, socketErrorOS, "Connect(): ");
+            ::close(a.fd);
+            race.nextStart = Clock::now();
             continue;
         }
-        if (running.empty())
-            break;  // every address failed
-
-        auto waitUntil = running.front().deadline;
-        for (const ConnectAttempt& a : running)
-            waitUntil = a.deadline < waitUntil ? a.deadline : waitUntil;
-        if (next < order.size() && nextStart < waitUntil)
-            waitUntil = nextStart;
-        std::vector<pollfd> fds;
-        for (const ConnectAttempt& a : running)
-            fds.push_back(pollfd{a.fd, POLLOUT, 0});
-        int ready = PollUntil(fds.data(), static_cast<unsigned>(fds.size()), waitUntil);
-        if (ready < 0) {
-            givenUp = true;
-            break;
+        if (race.winner < 0 && Clock::now() >= a.deadline) {
+            NoteConnectFailure(race, a.index, socketErrorTimeout, "Connect(): ");
+            ::close(a.fd);
+            continue;
         }
-        std::vector<ConnectAttempt> still;
-        for (size_t i = 0; i < running.size(); ++i) {
-            const ConnectAttempt& a = running[i];
-            if (winner < 0 && fds[i].revents) {
-                int err = 0;
-                socklen_t len = sizeof err;
-                ::getsockopt(a.fd, SOL_SOCKET, SO_ERROR, &err, &len);
-                if (err == 0 || err == EISCONN) {
-                    winner = a.fd;
-                    continue;
-                }
-                errno = err;
-                noteFailure(a.index, socketErrorOS, "Connect(): ");
-                ::close(a.fd);
-                nextStart = Clock::now();
-                continue;
-            }
-            if (winner < 0 && Clock::now() >= a.deadline) {
-                noteFailure(a.index, socketErrorTimeout, "Connect(): ");
-                ::close(a.fd);
-                continue;
-            }
-            still.push_back(a);
-        }
-        running.swap(still);
+        still.push_back(a);
     }
-    for (const ConnectAttempt& a : running) {
-        if (a.fd != winner)
+    race.running.swap(still);
+}
+
+bool CVLSocket::EndRace(ConnectRace& race, const CVLNameLookup& lookup)
+{
+    for (const ConnectAttempt& a : race.running) {
+        if (a.fd != race.winner)
             ::close(a.fd);
     }
-    ::freeaddrinfo(res);
-
-    if (winner >= 0) {
+    race.running.clear();
+    if (race.winner >= 0) {
         // The wait was ours; the connection goes on in the mode a new socket has.
-        ::fcntl(winner, F_SETFL, ::fcntl(winner, F_GETFL, 0) & ~O_NONBLOCK);
-        m_Socket = winner;
+        ::fcntl(race.winner, F_SETFL, ::fcntl(race.winner, F_GETFL, 0) & ~O_NONBLOCK);
+        m_Socket = race.winner;
         m_Flags |= kFlagConnected;
         // An earlier address that failed must not leave its error behind.
         ClearError();
@@ -440,17 +443,54 @@ bool CVLSocket::ConnectToServer(const CVLString& host, unsigned port)
         return true;
     }
     m_Flags &= ~(kFlagEncrypted | kFlagConnected);
-    if (givenUp) {
+    if (race.givenUp) {
         SetWaitEndError("Connect(): ");
-        return false;
-    }
-    for (const ConnectFailure& f : failures) {
-        if (f.failed) {
-            SetErrorWithText(f.code, f.text);
-            break;
-        }
+    } else if (!race.failures.empty()) {
+        // As if the addresses had been tried one after the other: the first one's failure.
+        SetErrorWithText(race.failures.front().code, race.failures.front().text);
+    } else if (race.lookupOutOfTime) {
+        SetError(socketErrorTimeout, "Connect(): ");
+    } else if (lookup.GetErrorCode() == EAI_SYSTEM) {
+        errno = lookup.GetSystemError();
+        SetError(socketErrorOS);
+    } else {
+        // The resolver's own wording: errno says nothing about a failed look-up.
+        SetErrorWithText(socketErrorOS, CVLString(::gai_strerror(lookup.GetErrorCode())));
     }
     return false;
+}
+
+bool CVLSocket::ConnectToServer(const CVLString& host, unsigned port)
+{
+    if (m_Socket >= 0) {
+        m_Flags |= kFlagConnected;
+        return true;
+    }
+    // The addresses race as they come from the resolver: each gets the connect timeout from
+    // its own start; the next starts when the previous has not connected within
+    // kConnectAttemptDelayMs, or at once when it failed or nothing else is running. The first
+    // to connect wins and the others are closed.
+    CVLNameLookup lookup;
+    lookup.Start(host.GetBufferPtr(), port);
+    ConnectRace race;
+    race.lookupDeadline = DeadlineAfterMs(kLookupTimeoutMs);
+    std::vector<CVLNameLookup::Address> ready;
+    for (;;) {
+        ready.clear();
+        lookup.Collect(ready);
+        race.Add(ready);
+        if (race.winner >= 0)
+            break;
+        if (race.HasWaiting() && (race.running.empty() || Clock::now() >= race.nextStart)) {
+            StartNextAttempt(race);
+            continue;
+        }
+        if (race.running.empty() && !race.HasWaiting() && lookup.IsFinished())
+            break;  // every address failed, or there was none
+        if (!WaitForRace(race, lookup))
+            break;
+    }
+    return EndRace(race, lookup);
 }
 
 void CVLSocket::Close()

@@ -2,6 +2,9 @@
 
 #include "CVLSocketInd.h"
 
+#include <vector>
+
+class CVLNameLookup;
 struct pollfd;
 
 // The TCP side of CVLSocketInd: name resolution, IPv4 and IPv6 connections, non-blocking
@@ -19,10 +22,15 @@ public:
     // Binds an existing or new socket to a numeric address and port (0 takes a free port).
     bool Bind(const CVLString& address, unsigned port);
     bool Connect(const void* address, unsigned addressLength) override;
-    // Resolves host and races its addresses (RFC 8305): the next address starts after
-    // kConnectAttemptDelayMs without a connection, or at once when the previous one failed.
+    // Resolves host off this thread and races its addresses as they come (RFC 8305, see
+    // CVLNameLookup): the next address starts after kConnectAttemptDelayMs without a
+    // connection, or at once when the previous one failed. The wait hook is asked throughout,
+    // the look-up included; the look-up waits at most kLookupTimeoutMs (and never past the
+    // conversation's bound). When every address fails, the first one's failure is recorded;
+    // when there is none, the resolver's text.
     bool ConnectToServer(const CVLString& host, unsigned port) override;
     static constexpr unsigned kConnectAttemptDelayMs = 250;
+    static constexpr unsigned kLookupTimeoutMs = 120000;
     void Close() override;
     int Receive(void* data, unsigned count, int flags, unsigned timeoutSeconds) override;
     // Receive with a deadline in milliseconds (the form every other receive goes through).
@@ -70,6 +78,16 @@ protected:
     // A new non-blocking socket of the family whose connect has started (connected tells
     // whether it already completed); -1 with errno when it failed at once.
     int StartConnecting(const void* address, unsigned addressLength, int family, bool& connected);
+
+    // The steps of ConnectToServer, over the state of one race (defined with them).
+    struct ConnectRace;
+    void StartNextAttempt(ConnectRace& race);
+    // Waits for an attempt, an answer or the next step's time; false when the wait was given up.
+    bool WaitForRace(ConnectRace& race, CVLNameLookup& lookup);
+    void CheckAttempts(ConnectRace& race, const std::vector<struct pollfd>& fds);
+    void NoteConnectFailure(ConnectRace& race, size_t index, socketErrors code, const char* prefix);
+    // Adopts the winner, or records why there is none.
+    bool EndRace(ConnectRace& race, const CVLNameLookup& lookup);
 
     int m_Socket = -1;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "CVLBackendServer.h"
 #include "CVLReqBuffer.h"
 #include "CVLRequestGetCGIURL.h"
+#include "CVLRequestGetCGIURLResp.h"
 #include "CVLRequestResponse.h"
 #include "CVLRequestStatusResponse.h"
 #include "CVLSocket.h"
@@ -180,23 +182,72 @@ TEST_F(HostileServerTest, EndlessInterimResponsesAreCappedPerRequest)
     EXPECT_EQ(StdStr(text), "The request to the server returned a failure. Receive(): Timeout.");
 }
 
-TEST_F(HostileServerTest, OversizedFrameIsRefusedBeforeItIsRead)
+namespace {
+
+// The frame of a web-address answer whose body is exactly `body` bytes (its base address fills
+// what the other fields leave).
+Bytes AnswerFrameOfBodySize(uint32_t body)
 {
-    // Allowed by the transport in general, far beyond any answer of this connection; the body
-    // never comes.
-    Serve([this] {
-        const Bytes head = vltest::FrameHead(200u * 1024u * 1024u);
-        Write(head.data(), head.size());
-    });
-    ASSERT_LT(CVLBackendServer::kMaxResponseFrameBytes, 200u * 1024u * 1024u);
-    backend.GetSocket()->SetReceiveTimeoutOverrideMs(3000);
-    long long elapsed = 0;
-    bool ok = true;
-    const std::string text = Exchange(elapsed, ok);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(text, "The request to the server returned a failure. Tail/Checksum Error.");
-    // At once: it did not wait for the body the head announced.
-    EXPECT_LT(elapsed, 1500);
+    CVLRequestGetCGIURLResp answer;
+    answer.SetProjectId(5);
+    const size_t empty = FrameOf(answer).size() - CVLSocketInd::kHeadSize - CVLSocketInd::kTailSize;
+    answer.SetCGIURL(CVLString(std::string(body - empty, 'a').c_str()));
+    return FrameOf(answer);
+}
+
+}  // namespace
+
+TEST_F(HostileServerTest, AnswerSizeLimitAndFramesBeyondIt)
+{
+    const uint32_t limit = CVLBackendServer::kMaxResponseFrameBytes;
+    // Allowed by the transport in general, far beyond any answer of this connection.
+    ASSERT_LT(limit, 200u * 1024u * 1024u);
+    struct Case
+    {
+        const char* name;
+        Bytes frame;
+        const char* error;  // null: the answer is taken
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"200 MiB announced, the body never comes", vltest::FrameHead(200u * 1024u * 1024u),
+         "The request to the server returned a failure. Tail/Checksum Error."},
+        {"an answer of exactly the limit",          AnswerFrameOfBodySize(limit),     nullptr},
+        {"an answer one byte over the limit",       AnswerFrameOfBodySize(limit + 1),
+         "The request to the server returned a failure. Tail/Checksum Error."},
+    };
+    // clang-format on
+    ASSERT_EQ(cases[1].frame.size(), limit + CVLSocketInd::kHeadSize + CVLSocketInd::kTailSize);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh connection per case.
+        TearDown();
+        m_Stop = false;
+        backend.ClearError();
+        SetUp();
+        // Its own copy: the server end may still be writing when the case is over.
+        Serve([this, frame = c.frame] { Write(frame.data(), frame.size()); });
+        backend.GetSocket()->SetReceiveTimeoutOverrideMs(3000);
+        CVLRequestGetCGIURL request;
+        CVLRequestResponse* raw = nullptr;
+        const auto start = Clock::now();
+        const bool ok = backend.SendRequest(&request, raw, nullptr);
+        const long long elapsed = MsSince(start);
+        std::unique_ptr<CVLRequestResponse> response(raw);
+        CVLString text;
+        backend.GetErrorMsg(text);
+        if (c.error) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(StdStr(text), c.error);
+            // At once: it did not wait for the body the head announced.
+            EXPECT_LT(elapsed, 1500);
+        } else {
+            ASSERT_TRUE(ok) << StdStr(text);
+            const auto* answer = dynamic_cast<const CVLRequestGetCGIURLResp*>(response.get());
+            ASSERT_NE(answer, nullptr);
+            EXPECT_EQ(answer->GetProjectId(), 5u);
+        }
+    }
 }
 
 TEST_F(HostileServerTest, WaitHookCanGiveTheConversationUp)

@@ -3,13 +3,17 @@
 //   vlserver-stub [--bind ADDR] [--port N] [--project NAME=BASE,ID]... [--status NAME=CODE:TEXT]...
 //                 [--wrap] [--delay-ms N] [--interim N] [--close-mid-frame] [--corrupt-tail]
 //                 [--trickle-ms N] [--interim-every-ms N] [--oversize] [--max-seconds N]
+//                 [--client-type N] [--session-cookie N]
 //
 // Listens on 127.0.0.1 and [::1] (or only on ADDR), one thread per connection. Answers the
 // extensible connect with its own 2014 public value and switches to encryption as the server
 // side does (--wrap: the real response travels encrypted inside an embedded block and carries
 // a fresh session key); answers the web-address request from the project table (unknown
 // project: status 1 "No such project."; --status: that status and text); ends a session on
-// the disconnect request. Misbehaviour on request: --delay-ms before every answer,
+// the disconnect request. The web-address request is refused unless the session's connect
+// request named the client type it serves (35, the redirector; --client-type) and the request
+// carries the session's cookie (-1, the one the connect answer gives; --session-cookie): status
+// 255 "Unsupported client type." or status 17 "Unknown session.". Misbehaviour on request: --delay-ms before every answer,
 // --interim N status responses before every answer, --close-mid-frame and --corrupt-tail on
 // the web-address answers; and hostile ones there: --trickle-ms sends the answer one byte
 // every N ms, --interim-every-ms sends interim status responses every N ms and never the
@@ -19,6 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <csignal>
 #include <exception>
@@ -83,6 +88,8 @@ struct Options
     unsigned interimEveryMs = 0;
     bool oversize = false;
     unsigned maxSeconds = 0;
+    unsigned clientType = 35;
+    int sessionCookie = -1;
 };
 
 // Connections in progress, so that a stop can wake and wait for them.
@@ -139,7 +146,8 @@ void Usage()
 {
     fprintf(stderr, "usage: vlserver-stub [--bind ADDR] [--port N] [--project NAME=BASE,ID]... "
                     "[--status NAME=CODE:TEXT]... [--wrap] [--delay-ms N] [--interim N] [--close-mid-frame] "
-                    "[--corrupt-tail] [--trickle-ms N] [--interim-every-ms N] [--oversize] [--max-seconds N]\n");
+                    "[--corrupt-tail] [--trickle-ms N] [--interim-every-ms N] [--oversize] [--max-seconds N] "
+                    "[--client-type N] [--session-cookie N]\n");
 }
 
 bool ParseArgs(int argc, char** argv, Options& o)
@@ -206,6 +214,18 @@ bool ParseArgs(int argc, char** argv, Options& o)
         } else if (a == "--max-seconds") {
             if (!value(v) || !ParseUnsigned(v, o.maxSeconds))
                 return false;
+        } else if (a == "--client-type") {
+            if (!value(v) || !ParseUnsigned(v, o.clientType) || o.clientType > 0xFFFF)
+                return false;
+        } else if (a == "--session-cookie") {
+            char* end = nullptr;
+            if (!value(v))
+                return false;
+            errno = 0;
+            const long cookie = strtol(v, &end, 10);
+            if (errno || !*v || *end || cookie < INT32_MIN || cookie > INT32_MAX)
+                return false;
+            o.sessionCookie = static_cast<int>(cookie);
         } else {
             return false;
         }
@@ -343,8 +363,11 @@ private:
             return false;
         Pause();
         SendInterims(request);
+        m_ClientType = connect->GetClientType();
+        m_Connected = true;
         CVLRequestExtensibleConnectResp answer;
         answer.PrepareFor(request);
+        answer.SetSessionCookie(m_Options.sessionCookie);
         CVLBuffer clientKey;
         clientKey.CopyFrom(&connect->GetPublicKey());
         CVLBuffer ownKey;
@@ -390,7 +413,15 @@ private:
         const std::string name(cgi->GetProjectName().GetBufferPtr(), cgi->GetProjectName().GetLength());
         auto status = m_Options.statuses.find(name);
         auto project = m_Options.projects.find(name);
-        if (status != m_Options.statuses.end()) {
+        if (!m_Connected || m_ClientType != m_Options.clientType) {
+            answer.SetStatus(255);
+            answer.SetErrorText(CVLString("Unsupported client type."));
+            answer.SetFlags(answer.GetFlags() | CVLRequest::kFlagError);
+        } else if (cgi->GetSessionCookie() != m_Options.sessionCookie) {
+            answer.SetStatus(17);
+            answer.SetErrorText(CVLString("Unknown session."));
+            answer.SetFlags(answer.GetFlags() | CVLRequest::kFlagError);
+        } else if (status != m_Options.statuses.end()) {
             answer.SetStatus(static_cast<unsigned char>(status->second.code));
             answer.SetErrorText(CVLString(status->second.text.c_str()));
             answer.SetFlags(answer.GetFlags() | CVLRequest::kFlagError);
@@ -453,6 +484,9 @@ private:
 
     const Options& m_Options;
     CVLSocket& m_Socket;
+    // What the session's connect request said.
+    bool m_Connected = false;
+    unsigned m_ClientType = 0;
 };
 
 void ServeConnection(const Options* options, CVLSocket* socket)

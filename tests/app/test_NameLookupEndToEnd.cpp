@@ -1,0 +1,292 @@
+// The web route while the resolver misbehaves, in the real program with a stand-in browser: one
+// family's answer opens the browser without waiting for the other's, a slow resolver shows the
+// wait window and then the browser, a name from the hosts file asks no name server, a silent one
+// ends in the resolver's own text when it gives up, and the wait window's Cancel ends the run
+// during the look-up at once. Each test runs in a network and mount namespace of its own with a
+// name server of the test's own (PrivateNetwork.h).
+
+#include "AppTestSupport.h"
+#include "ProgramRun.h"
+#include "../protocol/LoopbackNameServer.h"
+#include "../protocol/PrivateNetwork.h"
+#include "../protocol/test_ServerStubProcess.h"
+
+#include "CVLURLRedirectorApp.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Answer = LoopbackNameServer::Answer;
+
+const QString kProgram = QStringLiteral(VL_BINARY_DIR "/app/vlurlredirector");
+// Generous: the sanitizer build on a loaded machine starts programs slowly.
+const int kRunMs = 20000;
+
+class NameLookupEndToEndTest : public RedirectorHomeTest
+{
+protected:
+    // In the child: the name server, the stand-in server on both loopback addresses, and a
+    // stand-in browser opener (first on PATH) that records what it is asked to open.
+    void Prepare()
+    {
+        std::string why;
+        ASSERT_TRUE(m_Dns.Start(why)) << why;
+        ASSERT_TRUE(m_Server.Start({"--project", "P=https://alm.example/web,5", "--max-seconds", "120"}, &why)) << why;
+        const QString bin = QString::fromStdString(Home()) + QStringLiteral("/bin");
+        m_Opened = QString::fromStdString(Home()) + QStringLiteral("/opened");
+        ASSERT_TRUE(QDir().mkpath(bin));
+        QFile opener(bin + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"$@\" >>'" + m_Opened.toUtf8() + "'\n");
+        opener.close();
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_Env = QProcessEnvironment::systemEnvironment();
+        m_Env.insert(QStringLiteral("HOME"), QString::fromStdString(Home()));
+        m_Env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + m_Env.value(QStringLiteral("PATH")));
+        m_Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_Env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        WriteSettings("openpref:2\n");
+    }
+
+    QString Link(const char* host) const
+    {
+        return QStringLiteral("vlstudio://%1:%2//P/dfct?recordID=7")
+            .arg(QString::fromLatin1(host))
+            .arg(m_Server.Port());
+    }
+
+    QString Opened() const
+    {
+        QFile f(m_Opened);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    LoopbackNameServer m_Dns;
+    StubProcess m_Server;
+    QString m_Opened;
+    QProcessEnvironment m_Env;
+};
+
+const QString kBrowser = QStringLiteral("https://alm.example/web/5/issues/7/\n");
+
+}  // namespace
+
+TEST_F(NameLookupEndToEndTest, BrowserOpensAsSoonAsOneFamilyAnswers)
+{
+    if (!PrivateNetwork::InChild()) {
+        PrivateNetwork::RunThisTestInChild();
+        return;
+    }
+    Prepare();
+    ASSERT_TRUE(
+        PrivateNetwork::ReplaceFile("/etc/hosts", "127.0.0.1 localhost\n::1 localhost\n127.0.0.1 listed.test\n"));
+    const int giveUpMs = PrivateNetwork::kResolverTimeoutSeconds * 1000;
+    struct Case
+    {
+        const char* name;
+        Answer a;
+        Answer aaaa;
+        const char* host;
+        const char* boxText;  // null: the browser opens
+        int minExtraMs;       // over the numeric address's run
+        int maxExtraMs;
+        bool window;    // the wait window shows
+        int questions;  // to the name server; -1: not counted
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"numeric address (the measure)", Answer::Never(), Answer::Never(), "127.0.0.1", nullptr, 0, 0, false, 0},
+        {"name in the hosts file, resolver silent", Answer::Never(), Answer::Never(), "listed.test", nullptr, -1000, 300, false, 0},
+        {"A at once, AAAA never",  Answer::Now("127.0.0.1"), Answer::Never(), "alm.test", nullptr, -1000, 500, false, -1},
+        {"AAAA at once, A never",  Answer::Never(), Answer::Now("::1"), "alm.test", nullptr, -1000, 500, false, -1},
+        {"both after 2 s",         Answer::After(2000, "127.0.0.1"), Answer::After(2000, "::1"), "alm.test", nullptr, 1800, 4000, true, -1},
+        {"resolver silent until it gives up", Answer::Never(), Answer::Never(), "alm.test",
+         "Could not connect to host. Temporary failure in name resolution", giveUpMs - 500, giveUpMs + 2000, true, -1},
+    };
+    // clang-format on
+    qint64 baseMs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_Opened);
+        m_Dns.Set(c.a, c.aaaa);
+        m_Dns.ResetCount();
+        const ProgramRun run =
+            RunProgram(kProgram, {Link(c.host)}, m_Env, c.boxText ? QString::fromUtf8(c.boxText) : QString(), kRunMs);
+        if (c.boxText) {
+            EXPECT_FALSE(run.finished) << "the box waits for the user";
+            EXPECT_TRUE(run.stdErr.contains(QString::fromUtf8(c.boxText))) << run.stdErr.toStdString();
+            EXPECT_TRUE(Opened().isEmpty());
+        } else {
+            EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(Opened(), kBrowser) << run.stdErr.toStdString();
+        }
+        if (baseMs == 0) {
+            baseMs = run.ms;
+        } else {
+            EXPECT_GE(run.ms - baseMs, c.minExtraMs) << run.ms << " ms against " << baseMs;
+            EXPECT_LT(run.ms - baseMs, c.maxExtraMs) << run.ms << " ms against " << baseMs;
+        }
+        EXPECT_EQ(run.stdErr.contains(QStringLiteral("Contacting alm.test…")), c.window) << run.stdErr.toStdString();
+        if (c.questions >= 0) {
+            EXPECT_EQ(m_Dns.Questions(), c.questions);
+        }
+    }
+}
+
+namespace {
+// The wait window while it shows (at most one exists), else null.
+QDialog* WaitWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* d = qobject_cast<QDialog*>(w);
+        if (d && d->isVisible() && d->accessibleName().startsWith(QStringLiteral("Contacting ")))
+            return d;
+    }
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(NameLookupEndToEndTest, SilentResolverShowsTheWindowAndCancelEndsTheLookupAtOnce)
+{
+    if (!PrivateNetwork::InChild()) {
+        PrivateNetwork::RunThisTestInChild();
+        return;
+    }
+    Prepare();
+    m_Dns.Set(Answer::Never(), Answer::Never());
+    auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
+    app.ReloadPrefs();
+    struct Case
+    {
+        const char* name;
+        std::function<void(QDialog*)> cancel;
+    };
+    const Case cases[] = {
+        {"Cancel button",
+         [](QDialog* w) {
+             auto* buttons = w->findChild<QDialogButtonBox*>();
+             ASSERT_NE(buttons, nullptr);
+             buttons->button(QDialogButtonBox::Cancel)->click();
+         }},
+        {"Escape",
+         [](QDialog* w) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(w, &press);
+         }},
+        {"window closed", [](QDialog* w) { w->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer t;
+        t.start();
+        qint64 shownAt = -1;
+        qint64 cancelledAt = -1;
+        // Runs from the events the waiting look-up lets through.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&]() {
+            QDialog* w = WaitWindow();
+            if (!w || cancelledAt >= 0)
+                return;
+            if (shownAt < 0)
+                shownAt = t.elapsed();
+            if (t.elapsed() - shownAt < 200)
+                return;
+            cancelledAt = t.elapsed();
+            c.cancel(w);
+        });
+        watch.start(10);
+        CVLString address;
+        const bool resolved = app.HandleGetWebURL(CVLString(Link("alm.test").toUtf8().constData()), address);
+        const qint64 endedAt = t.elapsed();
+        watch.stop();
+        EXPECT_FALSE(resolved);
+        EXPECT_EQ(address.GetLength(), 0u);
+        EXPECT_GE(shownAt, 450);
+        EXPECT_LT(shownAt, 1000);
+        ASSERT_GE(cancelledAt, 0) << "no window while the resolver was silent";
+        EXPECT_LT(endedAt - cancelledAt, 100);
+        EXPECT_LT(endedAt, PrivateNetwork::kResolverTimeoutSeconds * 1000) << "it waited for the resolver";
+        EXPECT_EQ(WaitWindow(), nullptr);
+        // No error box: the fixture fails the test for any window it did not expect.
+    }
+}
+
+TEST_F(NameLookupEndToEndTest, SilentResolverIsCancelledWithEscapeOnAnXDisplay)
+{
+    if (!PrivateNetwork::InChild()) {
+        PrivateNetwork::RunThisTestInChild();
+        return;
+    }
+    // The real program on a virtual X display, its window found and answered as a person would.
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    Prepare();
+    // A resolver that stays silent for longer than the test lasts.
+    ASSERT_TRUE(PrivateNetwork::ReplaceFile("/etc/resolv.conf", PrivateNetwork::ResolverConfiguration(30)));
+    m_Dns.Set(Answer::Never(), Answer::Never());
+    QProcess display;
+    display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("640x480x24")});
+    ASSERT_TRUE(display.waitForStarted(5000));
+    QElapsedTimer t;
+    t.start();
+    while (!display.canReadLine() && t.elapsed() < kRunMs && display.state() == QProcess::Running)
+        display.waitForReadyRead(100);
+    const QByteArray number = display.readLine().trimmed();
+    ASSERT_FALSE(number.isEmpty());
+    m_Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_Env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number));
+
+    QProcess program;
+    program.setProcessEnvironment(m_Env);
+    t.restart();
+    program.start(kProgram, {Link("alm.test")});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    QByteArray err;
+    while (!err.contains("Contacting alm.test") && t.elapsed() < kRunMs && program.state() == QProcess::Running) {
+        program.waitForReadyRead(20);
+        err += program.readAllStandardError();
+    }
+    const qint64 shownMs = t.elapsed();
+    ASSERT_TRUE(err.contains("Contacting alm.test…")) << err.constData();
+    // The window is due at 500 ms; the program's own start comes on top.
+    EXPECT_LT(shownMs, 2000);
+
+    QProcess press;
+    press.setProcessEnvironment(m_Env);
+    press.start(xdotool,
+                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--name"), QStringLiteral("Corvane ALM URL Redirector"), QStringLiteral("windowfocus"),
+                 QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(press.waitForFinished(10000));
+    t.restart();
+    EXPECT_TRUE(program.waitForFinished(kRunMs)) << "Escape did not end the run";
+    // Process teardown included; the cancel itself is measured in-process.
+    EXPECT_LT(t.elapsed(), 2000);
+    err += program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(Opened().isEmpty());
+    EXPECT_FALSE(err.contains("Could not connect")) << "no box after a cancel: " << err.constData();
+    display.terminate();
+    display.waitForFinished(5000);
+}
