@@ -1,5 +1,7 @@
 #include "CMVQtModalHook.h"
 
+#include "CVLOutsideText.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QAbstractButton>
@@ -128,13 +130,21 @@ int CMVQtModalHook::ExecMessageBox(QDialog& box, const QString& text)
     return ExecModal(box);
 }
 
-void CMVQtModalHook::LogMessageText(const QString& text)
+QString CMVQtModalHook::MessageLine(const QString& text)
 {
+    // The box's own line breaks become blanks; whatever else could act on the terminal (an
+    // escape sequence in a server's text, a bidirectional override in a link) is written
+    // visibly.
     QString line = text;
     line.replace(QLatin1String("\r\n"), QLatin1String(" "));
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    const QByteArray bytes = line.toUtf8();
+    return CVLOutsideText::MakeHarmless(line, CVLOutsideText::shownInLine);
+}
+
+void CMVQtModalHook::LogMessageText(const QString& text)
+{
+    const QByteArray bytes = MessageLine(text).toUtf8();
     std::fprintf(stderr, "%s\n", bytes.constData());
     std::fflush(stderr);
 }

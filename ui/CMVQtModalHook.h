@@ -37,6 +37,9 @@ public:
     // The same for a message box; `text` is written to standard error first.
     static int ExecMessageBox(QDialog& box, const QString& text);
 
-    // Writes one line to standard error: every line break of the text becomes a blank.
+    // Writes one line to standard error: every line break of the text becomes a blank, every
+    // other control character a visible escape.
     static void LogMessageText(const QString& text);
+    // That line, without its line end.
+    static QString MessageLine(const QString& text);
 };
