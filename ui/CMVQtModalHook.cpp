@@ -23,6 +23,7 @@ std::deque<CMVQtModalHook::Action>& Actions()
 
 bool g_bDismissUnexpected = false;
 int g_nUnexpected = 0;
+int g_ActionTimeLimitMs = 0;
 
 // Closes a window the way Escape would; a message box without an escape button gets its
 // default (or first) button, a dialog that refuses to close is closed as rejected.
@@ -72,6 +73,14 @@ void ArmFor(QDialog& modal)
             if (target)
                 action(target.data());
         });
+        // An action that failed half-way must not leave the window waiting for a person.
+        if (g_ActionTimeLimitMs > 0)
+            QTimer::singleShot(g_ActionTimeLimitMs, &modal, [target]() {
+                if (!target || !target->isVisible())
+                    return;
+                ++g_nUnexpected;
+                Dismiss(target.data());
+            });
     } else if (g_bDismissUnexpected) {
         QTimer::singleShot(0, &modal, [target]() {
             if (!target)
@@ -106,6 +115,11 @@ void CMVQtModalHook::SetDismissUnexpected(bool dismiss)
 int CMVQtModalHook::GetUnexpectedCount()
 {
     return g_nUnexpected;
+}
+
+void CMVQtModalHook::SetActionTimeLimitMs(int ms)
+{
+    g_ActionTimeLimitMs = ms;
 }
 
 void CMVQtModalHook::ResetUnexpectedCount()

@@ -26,6 +26,9 @@ public:
     // pressed Escape) and counted, so that an unexpected box cannot hang an unattended run.
     static void SetDismissUnexpected(bool dismiss);
     static int GetUnexpectedCount();
+    // When above 0, a window still open this long after its queued action ran is closed the
+    // same way and counted as unexpected: a test whose action failed half-way ends in seconds.
+    static void SetActionTimeLimitMs(int ms);
     static void ResetUnexpectedCount();
 
     // Arms the next queued action (or the unexpected-window dismissal) for a window that is
