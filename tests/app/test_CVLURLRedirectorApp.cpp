@@ -420,11 +420,11 @@ TEST_F(DispatchTest, NativeRouteOffersTheLinkThroughSharedMemory)
 }
 
 namespace {
-// A client stand-in at Home()/client.sh that writes its arguments, one a line, to Home()/client-args.
-QString WriteRecordingClient(const std::string& home)
+// A client stand-in at home/name that writes its arguments, one a line, to home/client-args.
+QString WriteRecordingClient(const std::string& home, const QString& name = QStringLiteral("client.sh"))
 {
     const QString args = QString::fromStdString(home) + QStringLiteral("/client-args");
-    const QString client = QString::fromStdString(home) + QStringLiteral("/client.sh");
+    const QString client = QString::fromStdString(home) + QLatin1Char('/') + name;
     QFile script(client);
     if (!script.open(QIODevice::WriteOnly))
         return QString();
@@ -520,4 +520,29 @@ TEST_F(DispatchTest, LinkArrivingWhileTheDialogAfterTheTimeoutIsOpenDoesNotRepla
     remover.join();
     EXPECT_TRUE(seen);
     EXPECT_EQ(RecordedClientArgs(Home()), "-link\nvlstudio://127.0.0.1:1//My%20Project/dfct?recordID=1\n");
+}
+
+TEST_F(DispatchTest, ClientGetsExactlyMinusLinkAndTheLinkWhateverItsPathHolds)
+{
+    AppSegmentSession segment;
+    // clang-format off
+    const QString names[] = {
+        QStringLiteral("client \"quoted\" part"),
+        QStringLiteral("\"client\""),
+        QStringLiteral("client\" -evil \"x"),
+    };
+    // clang-format on
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile::remove(QString::fromStdString(Home()) + QStringLiteral("/client-args"));
+        const QString client = WriteRecordingClient(Home(), name);
+        ASSERT_FALSE(client.isEmpty());
+        WriteSettings("openpref:1\nclientloc:" + client.toStdString() + "\ndefaultclienttimeout:100\n");
+        App().ReloadPrefs();
+        ASSERT_EQ(App().GetPrefs().GetClientPath().ToQString(), client);
+        App().SetLink(CVLString("vlstudio://127.0.0.1:1//My Project/dfct?recordID=1"));
+        EXPECT_TRUE(App().HandleHLink());
+        EXPECT_EQ(RecordedClientArgs(Home()), "-link\nvlstudio://127.0.0.1:1//My%20Project/dfct?recordID=1\n");
+        App().CloseSharedMem();
+    }
 }
