@@ -88,9 +88,9 @@ QString CVLCommandLineOptions::UsageText()
     CVLRUserPrefs().GetPrefsLocStr(settings);
     const QString name = QString::fromLatin1(kProgramName);
     return QCoreApplication::translate("CVLCommandLineOptions", "Usage: %1 LINK\n"
-                                                                "       %1 --web-address LINK\n"
                                                                 "       %1 --help | --version\n")
                .arg(name) +
+           QCoreApplication::translate("CVLCommandLineOptions", "       %1 --web-address LINK\n").arg(name) +
            QLatin1Char('\n') +
            QCoreApplication::translate(
                "CVLCommandLineOptions",
@@ -104,22 +104,22 @@ QString CVLCommandLineOptions::UsageText()
                                        "  vlstudio://print_version  shows the version\n"
                                        "  vlstudio://print_debug    shows diagnostic information\n") +
            QLatin1Char('\n') +
+           QCoreApplication::translate("CVLCommandLineOptions", "Options:\n"
+                                                                "  --help     shows this text and exits\n"
+                                                                "  --version  shows the version and exits\n") +
            QCoreApplication::translate("CVLCommandLineOptions",
-                                       "Options:\n"
-                                       "  --web-address LINK  prints the web client's address of the\n"
-                                       "                      link's item (asks the link's server; no\n"
-                                       "                      display, browser or box) and exits\n"
-                                       "  --help              shows this text and exits\n"
-                                       "  --version           shows the version and exits\n"
-                                       "  --                  ends the options: what follows are links\n") +
+                                       "  --web-address LINK\n"
+                                       "             prints the web client's address of the link's item (asks\n"
+                                       "             the link's server; no display, browser or box) and exits\n"
+                                       "  --         ends the options: every later argument is a link\n") +
            QLatin1Char('\n') +
            QCoreApplication::translate("CVLCommandLineOptions",
                                        "Exit status:\n"
-                                       "  0  the link was handed on (browser asked, client took the link or\n"
-                                       "     was started, special link done, preferences saved), or the\n"
-                                       "     option answered\n"
-                                       "  1  the link was not handed on (error shown, or cancelled by the\n"
-                                       "     user), or no display could be opened\n"
+                                       "  0  the link was handed on (the browser asked, the client took the\n"
+                                       "     link or was started, a special link did its job, the preferences\n"
+                                       "     saved), or the option was answered\n"
+                                       "  1  the link was not handed on (an error was shown, the user\n"
+                                       "     cancelled, or no display could be opened)\n"
                                        "  2  the command line was not understood\n") +
            QLatin1Char('\n') +
            QCoreApplication::translate("CVLCommandLineOptions", "Settings file: %1\n"
