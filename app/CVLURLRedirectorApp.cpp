@@ -62,6 +62,23 @@ QString Outside(const CVLString& text)
     return Outside(text.ToQString());
 }
 
+// "%0" and "%1" of pattern replaced in one pass: a "%1" inside the first value stays as it is.
+QString FillPlaceholders(const QString& pattern, const QString& first, const QString& second)
+{
+    QString out;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const bool marker = pattern.at(i) == QLatin1Char('%') && i + 1 < pattern.size() &&
+                            (pattern.at(i + 1) == QLatin1Char('0') || pattern.at(i + 1) == QLatin1Char('1'));
+        if (!marker) {
+            out += pattern.at(i);
+            continue;
+        }
+        out += pattern.at(i + 1) == QLatin1Char('0') ? first : second;
+        ++i;
+    }
+    return out;
+}
+
 // Shows a box the way QMessageBox::information does, through the modal hook.
 void ShowInformation(const QString& title, const QString& text)
 {
@@ -335,10 +352,8 @@ bool CVLURLRedirectorApp::StartClient(const CVLString& link)
     process.SetApplicationDirectory(CVLString(QCoreApplication::applicationDirPath()));
     if (process.Exec())
         return true;
-    QString text = tr("Could not start the native client at: %0\n%1");
-    text.replace(QLatin1String("%0"), Outside(clientPath));
-    text.replace(QLatin1String("%1"), Outside(process.GetProcessOutput()));
-    DisplayErrorToUser(text);
+    DisplayErrorToUser(FillPlaceholders(tr("Could not start the native client at: %0\n%1"), Outside(clientPath),
+                                        Outside(process.GetProcessOutput())));
     return false;
 }
 
@@ -354,7 +369,7 @@ bool CVLURLRedirectorApp::HandleGetWebURL(const CVLString& link, CVLString& addr
         return false;
     }
     // Outlives the conversation, which reports to it until the connection is closed.
-    CVLQtServerWait wait(resolver.GetServer().ToQString());
+    CVLQtServerWait wait(Outside(resolver.GetServer()));
     const bool resolved = resolver.Resolve(address, error, &wait);
     wait.Finish();
     // A cancelled look-up ends silently: the user knows why.

@@ -546,3 +546,22 @@ TEST_F(DispatchTest, ClientGetsExactlyMinusLinkAndTheLinkWhateverItsPathHolds)
         App().CloseSharedMem();
     }
 }
+
+TEST_F(DispatchTest, ClientThatCannotBeStartedIsReportedWithItsPathAsWritten)
+{
+    AppSegmentSession segment;
+    // It exists (so the preferences are complete) but cannot be executed; its name holds the
+    // box's own placeholders.
+    const std::string client = Home() + "/not a program %1 %0";
+    std::ofstream(client) << "text\n";
+    ::chmod(client.c_str(), 0600);
+    WriteSettings("openpref:1\nclientloc:" + client + "\ndefaultclienttimeout:100\n");
+    App().ReloadPrefs();
+    SeenBox box;
+    AnswerBox(box, QMessageBox::Ok);
+    App().SetLink(CVLString("vlstudio://127.0.0.1:1//P/dfct?recordID=1"));
+    EXPECT_FALSE(App().HandleHLink());
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.text.toStdString(), "Could not start the native client at: " + client +
+                                          "\nCould not start process: Could not find executable: " + client);
+}
