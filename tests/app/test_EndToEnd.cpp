@@ -218,7 +218,8 @@ TEST_F(WebRouteTest, LinksOpenAtTheWebAddressOfTheSameItem)
     for (const Case& c : cases) {
         QFile::remove(m_Opened);
         const Run run = RunRedirector(QString::fromUtf8(c.link).replace(QStringLiteral("%PORT%"), port));
-        EXPECT_TRUE(run.finished) << c.name << ": " << run.stdErr.toStdString();
+        // A run that waits for a person will not do better in the next row: fail now.
+        ASSERT_TRUE(run.finished) << c.name << ": " << run.stdErr.toStdString();
         EXPECT_EQ(run.exitCode, 0) << c.name;
         EXPECT_EQ(Opened().toStdString(), std::string(c.address) + "\n") << c.name << ": " << run.stdErr.toStdString();
     }
@@ -272,7 +273,7 @@ TEST_F(WebRouteTest, FailuresEndInOneBoxAndNoBrowser)
                                  .replace(QStringLiteral("%PORT%"), port)
                                  .replace(QStringLiteral("%LONGHOST%"), longHost);
         const Run run = RunRedirector(link, wanted.trimmed());
-        EXPECT_TRUE(run.stdErr.contains(wanted)) << c.name << ": " << run.stdErr.toStdString();
+        ASSERT_TRUE(run.stdErr.contains(wanted)) << c.name << ": " << run.stdErr.toStdString();
         EXPECT_FALSE(run.finished) << c.name << ": the box waits for the user";
         EXPECT_TRUE(Opened().isEmpty()) << c.name;
     }
@@ -514,7 +515,7 @@ TEST_F(WebRouteTest, SlowAnswersInTheRealProgramAfterTheWaitWindow)
                         c.mode);
         const QString link = QStringLiteral("vlstudio://127.0.0.1:%1//P/dfct?recordID=2").arg(port);
         const Run run = RunRedirector(link, c.boxText ? QString::fromUtf8(c.boxText) : QString());
-        EXPECT_TRUE(run.stdErr.contains(QStringLiteral("Contacting 127.0.0.1…")))
+        ASSERT_TRUE(run.stdErr.contains(QStringLiteral("Contacting 127.0.0.1…")))
             << c.name << ": " << run.stdErr.toStdString();
         if (c.boxText) {
             EXPECT_TRUE(run.stdErr.contains(QString::fromUtf8(c.boxText)))
@@ -561,7 +562,7 @@ TEST_F(WebRouteTest, DeadFirstAddressCostsAQuarterSecondNotTheConnectTimeout)
     t.start();
     const Run run = RunRedirector(QStringLiteral("vlstudio://deadfirst.test:%1//P/dfct?recordID=4").arg(port));
     const qint64 elapsed = t.elapsed();
-    EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
+    ASSERT_TRUE(run.finished) << run.stdErr.toStdString();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(Opened(), QStringLiteral("https://alm.example/web/5/issues/4/\n")) << run.stdErr.toStdString();
     // One address after the other would have waited the whole connect timeout (5 s) first.
@@ -794,7 +795,12 @@ protected:
                 program.waitForReadyRead(50);
                 err += program.readAllStandardError();
             }
-            EXPECT_TRUE(err.contains(shownText)) << err.constData();
+            if (!err.contains(shownText)) {
+                ADD_FAILURE() << "the window never showed: " << err.constData();
+                program.kill();
+                program.waitForFinished(5000);
+                return -1;
+            }
             QProcess press;
             press.setProcessEnvironment(Environment());
             press.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
@@ -847,6 +853,8 @@ TEST_F(ExitStatusTest, ZeroWhenTheLinkWasHandedOnOneWhenNot)
         WriteSettings(c.settings);
         const QString link = QString::fromUtf8(c.link).replace(QStringLiteral("%PORT%"), port);
         // A dialog writes nothing on standard error: the search waits for its window.
-        EXPECT_EQ(RunAnswering(link, c.shown ? c.shown : "", c.key), c.status) << c.name;
+        const int status = RunAnswering(link, c.shown ? c.shown : "", c.key);
+        ASSERT_NE(status, -1) << c.name << ": the run did not end";
+        EXPECT_EQ(status, c.status) << c.name;
     }
 }
