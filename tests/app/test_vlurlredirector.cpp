@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 
+#include "CVLCommandLineOptions.h"
 #include "CVLHyperlink.h"
 #include "CVLURLRedirectorApp.h"
 
@@ -306,5 +307,44 @@ TEST_F(ProgramTest, WithoutADisplayOneLineAndStatusOne)
             EXPECT_EQ(err, head + QString::fromLatin1(c.reason) + tail);
         else
             EXPECT_GT(err.size(), head.size() + tail.size()) << "the reason is missing";
+    }
+}
+
+TEST(CommandLineOptionsTest, ArgumentsTakenApart)
+{
+    using O = CVLCommandLineOptions;
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> argv;  // after the program
+        O::answer what;
+        const char* option;
+        const char* webLink;
+        std::vector<std::string> links;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"one link",                {"vlstudio://a:1//P/dfct"},                       O::answerNone,       nullptr,          nullptr, {"vlstudio://a:1//P/dfct"}},
+        {"links keep their order",  {"l1", "l2"},                                     O::answerNone,       nullptr,          nullptr, {"l1", "l2"}},
+        {"-- ends the options",     {"--", "--help", "-x"},                           O::answerNone,       nullptr,          nullptr, {"--help", "-x"}},
+        {"first option decides",    {"--version", "--help"},                          O::answerVersion,    "--version",      nullptr, {}},
+        {"web address",             {"--web-address", "vlstudio://a:1//P/dfct"},      O::answerWebAddress, "--web-address",  "vlstudio://a:1//P/dfct", {}},
+        {"web address with =",      {"--web-address=vlstudio://a:1//P/dfct"},         O::answerWebAddress, "--web-address=vlstudio://a:1//P/dfct", "vlstudio://a:1//P/dfct", {}},
+        {"web address takes -x",    {"--web-address", "-x"},                          O::answerWebAddress, "--web-address",  "-x",    {}},
+        {"web address, no link",    {"--web-address"},                                O::answerUsageError, "--web-address",  nullptr, {}},
+        {"web address, two links",  {"--web-address", "l1", "l2"},                    O::answerUsageError, "l2",             "l1",    {"l2"}},
+        {"a prefix is no option",   {"--web"},                                        O::answerUsageError, "--web",          nullptr, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const char*> argv{"vlurlredirector"};
+        argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+        const O::Arguments parsed = O::Parse(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(parsed.what, c.what);
+        EXPECT_EQ(std::string(parsed.option ? parsed.option : "<none>"), std::string(c.option ? c.option : "<none>"));
+        EXPECT_EQ(std::string(parsed.webAddressLink ? parsed.webAddressLink : "<none>"),
+                  std::string(c.webLink ? c.webLink : "<none>"));
+        EXPECT_EQ(std::vector<std::string>(parsed.links.begin(), parsed.links.end()), c.links);
     }
 }
