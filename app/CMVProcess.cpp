@@ -93,6 +93,7 @@ CMVProcess::~CMVProcess()
     if (m_bCaptureInputOutput)
         CollectOutput();
     m_EnvironmentList.EmptyListAndDeleteContents();
+    m_Arguments.EmptyListAndDeleteContents();
     CloseHandles();
     if (m_ChildID != 0)
         CheckChild(false);
@@ -102,6 +103,14 @@ bool CMVProcess::SetCommandLine(const CVLString& commandLine)
 {
     m_CommandLine = commandLine;
     return m_CommandLine.GetLength() != 0;
+}
+
+bool CMVProcess::SetArguments(const CVLStringList& arguments)
+{
+    m_Arguments.EmptyListAndDeleteContents();
+    for (unsigned i = 1; i <= arguments.GetCount(); ++i)
+        m_Arguments.AddStringToList(*arguments.GetStringAt(i));
+    return m_Arguments.GetCount() != 0;
 }
 
 bool CMVProcess::SetStdOutFileName(const CVLString& name)
@@ -277,7 +286,11 @@ bool CMVProcess::StartProcess()
 
 bool CMVProcess::PrepareArguments(CVLStringList& arguments)
 {
-    SplitCommandLine(m_CommandLine, arguments);
+    if (m_Arguments.GetCount() != 0) {
+        for (unsigned i = 1; i <= m_Arguments.GetCount(); ++i)
+            arguments.AddStringToList(*m_Arguments.GetStringAt(i));
+    } else
+        SplitCommandLine(m_CommandLine, arguments);
     if (arguments.GetCount() == 0) {
         m_ProcessOutput = "Could not start process: Could not find executable: ";
         return false;

@@ -20,6 +20,10 @@ public:
     CMVProcess& operator=(const CMVProcess&) = delete;
 
     bool SetCommandLine(const CVLString& commandLine);
+    // The child's argument vector as given (copied), the executable first: nothing is split
+    // or unquoted, so each entry arrives whole whatever quotes or blanks it holds. Takes the
+    // command line's place; false for an empty list.
+    bool SetArguments(const CVLStringList& arguments);
     void SetApplicationDirectory(const CVLString& directory) { m_ApplicationDirectory = directory; }
     void SetCaptureInputOutput(bool capture) { m_bCaptureInputOutput = capture; }
     void SetSendStdOutToFile(bool toFile) { m_bSendStdOutToFile = toFile; }
@@ -76,6 +80,7 @@ private:
     bool CheckChild(bool wait);
 
     CVLString m_CommandLine;
+    CVLStringList m_Arguments;  // when not empty, used instead of the command line
     CVLString m_ApplicationDirectory;
     bool m_bChangeDirectory = false;
     CVLStringList m_EnvironmentList;

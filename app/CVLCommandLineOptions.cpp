@@ -1,15 +1,21 @@
 #include "CVLCommandLineOptions.h"
 
+#include "CMVQtModalHook.h"
+#include "CVLHyperlink.h"
+#include "CVLOutsideText.h"
 #include "CVLRUserPrefs.h"
 #include "CVLTranslationInstaller.h"
 #include "CVLURLRedirectorApp.h"
+#include "CVLWebAddressResolver.h"
 
 #include <QCoreApplication>
+#include <QUrl>
 
 #include <cstring>
 
 namespace {
 const char* const kProgramName = "vlurlredirector";
+const char* const kWebAddressOption = "--web-address";
 
 void Write(std::FILE* to, const QString& text)
 {
@@ -18,26 +24,55 @@ void Write(std::FILE* to, const QString& text)
     std::fflush(to);
 }
 
-// The index of the first argument that starts with "-", or 0 when there is none.
-int FirstOption(int argc, const char* const* argv)
+QString Tr(const char* text)
 {
-    for (int i = 1; argv && i < argc; ++i)
-        if (argv[i] && argv[i][0] == '-')
-            return i;
-    return 0;
+    return QCoreApplication::translate("CVLCommandLineOptions", text);
 }
 }  // namespace
 
-CVLCommandLineOptions::answer CVLCommandLineOptions::Classify(int argc, const char* const* argv)
+CVLCommandLineOptions::Arguments CVLCommandLineOptions::Parse(int argc, const char* const* argv)
 {
-    const int i = FirstOption(argc, argv);
-    if (i == 0)
-        return answerNone;
-    if (std::strcmp(argv[i], "--help") == 0)
-        return answerHelp;
-    if (std::strcmp(argv[i], "--version") == 0)
-        return answerVersion;
-    return answerUsageError;
+    Arguments parsed;
+    bool optionsEnded = false;
+    for (int i = 1; argv && i < argc; ++i) {
+        const char* argument = argv[i];
+        if (argument == nullptr)
+            continue;
+        if (optionsEnded || argument[0] != '-') {
+            parsed.links.push_back(argument);
+            continue;
+        }
+        if (std::strcmp(argument, "--") == 0) {
+            optionsEnded = true;
+            continue;
+        }
+        if (parsed.what != answerNone)
+            continue;  // the first option decides
+        parsed.option = argument;
+        const size_t webLength = std::strlen(kWebAddressOption);
+        if (std::strcmp(argument, "--help") == 0)
+            parsed.what = answerHelp;
+        else if (std::strcmp(argument, "--version") == 0)
+            parsed.what = answerVersion;
+        else if (std::strcmp(argument, kWebAddressOption) == 0) {
+            // The next argument is the link, whatever it looks like.
+            if (i + 1 < argc && argv[i + 1] != nullptr) {
+                parsed.what = answerWebAddress;
+                parsed.webAddressLink = argv[++i];
+            } else
+                parsed.what = answerUsageError;
+        } else if (std::strncmp(argument, kWebAddressOption, webLength) == 0 && argument[webLength] == '=') {
+            parsed.what = answerWebAddress;
+            parsed.webAddressLink = argument + webLength + 1;
+        } else
+            parsed.what = answerUsageError;
+    }
+    // One link to resolve, and nothing else to open.
+    if (parsed.what == answerWebAddress && !parsed.links.empty()) {
+        parsed.what = answerUsageError;
+        parsed.option = parsed.links.front();
+    }
+    return parsed;
 }
 
 QString CVLCommandLineOptions::VersionLine()
@@ -55,6 +90,7 @@ QString CVLCommandLineOptions::UsageText()
     return QCoreApplication::translate("CVLCommandLineOptions", "Usage: %1 LINK\n"
                                                                 "       %1 --help | --version\n")
                .arg(name) +
+           QCoreApplication::translate("CVLCommandLineOptions", "       %1 --web-address LINK\n").arg(name) +
            QLatin1Char('\n') +
            QCoreApplication::translate(
                "CVLCommandLineOptions",
@@ -71,15 +107,32 @@ QString CVLCommandLineOptions::UsageText()
            QCoreApplication::translate("CVLCommandLineOptions", "Options:\n"
                                                                 "  --help     shows this text and exits\n"
                                                                 "  --version  shows the version and exits\n") +
+           QCoreApplication::translate("CVLCommandLineOptions",
+                                       "  --web-address LINK\n"
+                                       "             prints the web client's address of the link's item (asks\n"
+                                       "             the link's server; no display, browser or box) and exits\n"
+                                       "  --         ends the options: every later argument is a link\n") +
+           QLatin1Char('\n') +
+           QCoreApplication::translate("CVLCommandLineOptions",
+                                       "Exit status:\n"
+                                       "  0  the link was handed on (the browser asked, the client took the\n"
+                                       "     link or was started, a special link did its job, the preferences\n"
+                                       "     saved), or the option was answered\n"
+                                       "  1  the link was not handed on (an error was shown, the user\n"
+                                       "     cancelled, or no display could be opened)\n"
+                                       "  2  the command line was not understood\n") +
            QLatin1Char('\n') +
            QCoreApplication::translate("CVLCommandLineOptions", "Settings file: %1\n"
                                                                 "Manual: man %2\n")
                .arg(QStringLiteral("~/") + settings.ToQString(), name);
 }
 
-int CVLCommandLineOptions::Print(answer a, const char* option, std::FILE* out, std::FILE* err)
+int CVLCommandLineOptions::Print(const Arguments& arguments, std::FILE* out, std::FILE* err)
 {
-    switch (a) {
+    const QString name = QString::fromLatin1(kProgramName);
+    const QString culprit = CVLOutsideText::MakeHarmless(
+        QString::fromLocal8Bit(arguments.option ? arguments.option : ""), CVLOutsideText::shownInLine);
+    switch (arguments.what) {
     case answerHelp:
         Write(out, UsageText());
         return 0;
@@ -87,24 +140,61 @@ int CVLCommandLineOptions::Print(answer a, const char* option, std::FILE* out, s
         Write(out, VersionLine() + QLatin1Char('\n'));
         return 0;
     case answerNone:
+    case answerWebAddress:
     case answerUsageError:
         break;
     }
-    Write(err, QCoreApplication::translate("CVLCommandLineOptions", "%1: unknown option: %2\n")
-                       .arg(QString::fromLatin1(kProgramName), QString::fromLocal8Bit(option ? option : "")) +
-                   UsageText());
+    QString problem;
+    if (arguments.option && std::strcmp(arguments.option, kWebAddressOption) == 0)
+        problem = Tr("%1: option %2 needs a link\n").arg(name, culprit);
+    else if (arguments.option && arguments.option[0] != '-')
+        problem = Tr("%1: unexpected argument: %2\n").arg(name, culprit);
+    else
+        problem = Tr("%1: unknown option: %2\n").arg(name, culprit);
+    Write(err, problem + UsageText());
     return 2;
 }
 
-bool CVLCommandLineOptions::AnswerBeforeGui(int& argc, char** argv, int& status)
+int CVLCommandLineOptions::PrintWebAddress(const QString& link, std::FILE* out, std::FILE* err)
 {
-    const answer a = Classify(argc, argv);
-    if (a == answerNone)
+    // As the web route: the link as the desktop's open-URL event would carry it, validated as
+    // received, its spaces then kept in one piece.
+    const QUrl url(link);
+    CVLString text(url.isValid() ? url.toString(QUrl::None) : link);
+    CVLString message;
+    QString error;
+    CVLString address;
+    bool resolved = false;
+    if (!CVLHyperlink::isValidHyperlink(text, message))
+        error = CVLOutsideText::MakeHarmless(message.ToQString(), CVLOutsideText::shownInWindow);
+    else {
+        text.ReplaceCharSequence(" ", "%20");
+        CVLWebAddressResolver resolver;
+        resolved = resolver.Parse(text, error) && resolver.Resolve(address, error, nullptr);
+    }
+    if (!resolved) {
+        if (error.isEmpty())
+            error = QCoreApplication::translate("CVLURLRedirectorApp", "An unexpected error occurred.");
+        // The line the box would have shown.
+        Write(err, CMVQtModalHook::MessageLine(error) + QLatin1Char('\n'));
+        return 1;
+    }
+    Write(out, CVLOutsideText::MakeHarmless(address.ToQString(), CVLOutsideText::shownInLine) + QLatin1Char('\n'));
+    return 0;
+}
+
+bool CVLCommandLineOptions::AnswerBeforeGui(int& argc, char** argv, int& status, Arguments& arguments)
+{
+    arguments = Parse(argc, argv);
+    if (arguments.what == answerNone)
         return false;
-    const QByteArray option(argv[FirstOption(argc, argv)]);
-    // A plain core application: enough for the translation lookup, and it never asks for a display.
+    // A plain core application: enough for the translation lookup and the server's
+    // conversation, and it never asks for a display.
     QCoreApplication core(argc, argv);
     CVLTranslationInstaller translations;
-    status = Print(a, option.constData(), stdout, stderr);
+    if (arguments.what == answerWebAddress)
+        status = PrintWebAddress(QString::fromLocal8Bit(arguments.webAddressLink), stdout, stderr);
+    else
+        status = Print(arguments, stdout, stderr);
     return true;
 }

@@ -1,17 +1,14 @@
 #include "CVLURLRedirectorApp.h"
 
-#include "AssocArray.h"
 #include "CMVProcess.h"
 #include "CMVQtModalHook.h"
-#include "CVLBackendServer.h"
 #include "CVLHyperlink.h"
+#include "CVLOutsideText.h"
 #include "CVLQtSetPluginLibraryPath.h"
-#include "CVLRequestExtensibleConnect.h"
-#include "CVLRequestGetCGIURL.h"
-#include "CVLRequestGetCGIURLResp.h"
 #include "CVLQtConfigDlg.h"
 #include "CVLQtMessageBox.h"
 #include "CVLQtServerWait.h"
+#include "CVLWebAddressResolver.h"
 #include "MVLaunchServices.h"
 #include "VLFileSystem.h"
 #include "VLProductNames.h"
@@ -23,8 +20,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <syslog.h>
 #include <unistd.h>
 
 const char* const g_VLURLRedirectorSharedMemKey = "wowkgsskuxdqemj_657378";
@@ -52,6 +50,34 @@ const char* PlatformName()
 const unsigned kSharedMemSize = 4096;
 // How often the stamp is looked at while a client may be taking the link.
 const qint64 kClientPollMs = 5;
+
+// An outside text (path, link, environment value) as a window may show it.
+QString Outside(const QString& text)
+{
+    return CVLOutsideText::MakeHarmless(text, CVLOutsideText::shownInWindow);
+}
+
+QString Outside(const CVLString& text)
+{
+    return Outside(text.ToQString());
+}
+
+// "%0" and "%1" of pattern replaced in one pass: a "%1" inside the first value stays as it is.
+QString FillPlaceholders(const QString& pattern, const QString& first, const QString& second)
+{
+    QString out;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const bool marker = pattern.at(i) == QLatin1Char('%') && i + 1 < pattern.size() &&
+                            (pattern.at(i + 1) == QLatin1Char('0') || pattern.at(i + 1) == QLatin1Char('1'));
+        if (!marker) {
+            out += pattern.at(i);
+            continue;
+        }
+        out += pattern.at(i + 1) == QLatin1Char('0') ? first : second;
+        ++i;
+    }
+    return out;
+}
 
 // Shows a box the way QMessageBox::information does, through the modal hook.
 void ShowInformation(const QString& title, const QString& text)
@@ -114,16 +140,43 @@ void CVLURLRedirectorApp::DisplayDebugInfo()
 {
     QString text;
     GetVersionStr(text);
-    text += QStringLiteral("\n\nCurrent path: ") + QDir::currentPath();
-    text += QStringLiteral("\nApp path: ") + QCoreApplication::applicationFilePath();
+    text += QStringLiteral("\n\nCurrent path: ") + Outside(QDir::currentPath());
+    text += QStringLiteral("\nApp path: ") + Outside(QCoreApplication::applicationFilePath());
+    text += QStringLiteral("\nSettings location: ") + Outside(SettingsFilePath());
+    if (const char* user = std::getenv("USER"))
+        text += QStringLiteral("\nUser: ") + Outside(QString::fromLocal8Bit(user));
+    text += QStringLiteral("\nMem key name: ") + m_SharedMem.GetKey();
+    QString route;
+    switch (m_Prefs.GetLinkOpenPref()) {
+    case CVLRUserPrefs::kLinkOpenPref_NativeClient:
+        route = tr("native client");
+        break;
+    case CVLRUserPrefs::kLinkOpenPref_WebBrowser:
+        route = tr("web browser");
+        break;
+    default:
+        route = tr("not chosen");
+        break;
+    }
+    text += QLatin1Char('\n') + tr("Open links in: %1").arg(route);
+    text += QLatin1Char('\n') + tr("Client path: %1").arg(Outside(m_Prefs.GetClientPath()));
+    text += QLatin1Char('\n') + tr("Client timeout: %1 ms").arg(m_Prefs.GetClientTimeout());
+    text += QStringLiteral("\nLink: ") + Outside(m_Link);
+    ShowInformation(QString::fromUtf8(GetAppName()), text);
+}
+
+QString CVLURLRedirectorApp::SettingsFilePath() const
+{
     CVLString location;
     m_Prefs.GetPrefsLocStr(location);
-    text += QStringLiteral("\nSettings location: ") + location.ToQString();
-    if (const char* user = std::getenv("USER"))
-        text += QStringLiteral("\nUser: ") + QString::fromLocal8Bit(user);
-    text += QStringLiteral("\nMem key name: ") + m_SharedMem.GetKey();
-    text += QStringLiteral("\nLink: ") + m_Link.ToQString();
-    ShowInformation(QString::fromUtf8(GetAppName()), text);
+    // Where the settings store puts it: under HOME, as given.
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0')
+        return location.ToQString();
+    QString folder = QString::fromLocal8Bit(home);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + location.ToQString();
 }
 
 void CVLURLRedirectorApp::DisplayErrorToUser(const QString& text) const
@@ -143,65 +196,63 @@ bool CVLURLRedirectorApp::DisplayConfiguration(bool allowChoice)
     return accepted;
 }
 
-void CVLURLRedirectorApp::HandleHLink()
+bool CVLURLRedirectorApp::HandleHLink()
 {
     // 1-3. The special links are answered here and never validated.
     if (BrowserIndHLinkMatch(QStringLiteral("vlstudio://config"))) {
         CVLQtConfigDlg dlg(QApplication::activeWindow(), true);
-        if (dlg.exec() == QDialog::Accepted)
-            m_Prefs.InitFromReg();
-        return;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        m_Prefs.InitFromReg();
+        return true;
     }
     if (BrowserIndHLinkMatch(QStringLiteral("vlstudio://print_version"))) {
         DisplayVersionInfo();
-        return;
+        return true;
     }
     if (BrowserIndHLinkMatch(QStringLiteral("vlstudio://print_debug"))) {
         DisplayDebugInfo();
-        return;
+        return true;
     }
 
-    // Modal windows below run nested event loops in which a further open-URL event can replace
-    // the stored link (and schedule a run of its own); this run hands on only the link it validated.
+    // Modal windows below run nested event loops in which a further open-URL event can arrive;
+    // this run hands on only the link it validated.
     CVLString link = m_Link;
 
     // 4. Validation sees the link as received, spaces included.
     CVLString message;
     if (!CVLHyperlink::isValidHyperlink(link, message)) {
-        DisplayErrorToUser(message.ToQString());
-        return;
+        DisplayErrorToUser(Outside(message));
+        return false;
     }
 
     // 5. Unusable preferences: the user chooses first; a cancel ends the run silently.
     if (!m_Prefs.IsValid(nullptr)) {
         CVLQtConfigDlg dlg(QApplication::activeWindow(), true);
         if (dlg.exec() != QDialog::Accepted)
-            return;
+            return false;
         m_Prefs.InitFromReg();
     }
 
-    // 6. The client's command line is split at spaces; keep the link in one piece.
+    // 6. Keep the link in one piece wherever it is handed on as text.
     link.ReplaceCharSequence(" ", "%20");
     m_Link = link;
 
     if (m_Prefs.GetLinkOpenPref() == CVLRUserPrefs::kLinkOpenPref_NativeClient) {
         // 7. Offer the link to a running client, give it up to the timeout to answer (no time
-        // when none can be there), then check; the check hands on only this run's link.
-        if (!m_SharedMem.CreateIfNeeded(kSharedMemSize)) {
-            DisplayErrorToUser(m_SharedMem.GetLastError());
-            return;
+        // when none can be there), then check; the check hands on only this run's link. A
+        // handoff that cannot be made must not cost the user's click: the client is started.
+        if (!m_SharedMem.CreateIfNeeded(kSharedMemSize) || !m_SharedMem.WriteMem(link.ToQString())) {
+            ReportSkippedHandoff();
+            return StartClient(link);
         }
-        if (!m_SharedMem.WriteMem(link.ToQString()))
-            return;
         WaitForClientToTakeLink();
-        slotHLinkPostTimeout(link);
-        return;
+        return slotHLinkPostTimeout(link);
     }
 
     // 8. Web browser: the server tells the web client's address for the link.
     CVLString address;
-    if (HandleGetWebURL(link, address))
-        OpenBrowserToAddress(address);
+    return HandleGetWebURL(link, address) && OpenBrowserToAddress(address);
 }
 
 bool CVLURLRedirectorApp::OpenBrowserToAddress(const CVLString& address)
@@ -252,116 +303,83 @@ void CVLURLRedirectorApp::WaitForClientToTakeLink()
     }
 }
 
-void CVLURLRedirectorApp::slotHLinkPostTimeout()
+bool CVLURLRedirectorApp::slotHLinkPostTimeout()
 {
-    slotHLinkPostTimeout(m_Link);
+    return slotHLinkPostTimeout(m_Link);
 }
 
-void CVLURLRedirectorApp::slotHLinkPostTimeout(const CVLString& link)
+bool CVLURLRedirectorApp::slotHLinkPostTimeout(const CVLString& link)
 {
     bool changed = false;
     QString current;
     if (!m_SharedMem.WriteMemIfNotChanged(changed, &current)) {
-        DisplayErrorToUser(tr("Could not write to the shared memory segment. ") + m_SharedMem.GetLastError());
-        return;
+        ReportSkippedHandoff();
+        return StartClient(link);
     }
     if (changed)
-        return;  // a running client took the link
+        return true;  // a running client took the link
+    return StartClient(link);
+}
 
+void CVLURLRedirectorApp::ReportSkippedHandoff() const
+{
+    const QString reason = CVLOutsideText::MakeHarmless(m_SharedMem.GetLastError(), CVLOutsideText::shownInLine);
+    const QString line =
+        tr("vlurlredirector: the link was not handed to a running client (%1); starting the client").arg(reason);
+    const QByteArray bytes = line.toUtf8();
+    std::fprintf(stderr, "%s\n", bytes.constData());
+    std::fflush(stderr);
+    MVWriteSystemLogLine(LOG_WARNING, CVLString(line));
+}
+
+bool CVLURLRedirectorApp::StartClient(const CVLString& link)
+{
     if (!m_Prefs.HasValidClientPath()) {
         // The choice is locked: only the client path can be set here.
         if (!DisplayConfiguration(false))
-            return;
+            return false;
     }
 
+    // The client gets exactly its path, "-link" and the link, whatever either holds.
     const CVLString& clientPath = m_Prefs.GetClientPath();
-    CVLString commandLine;
-    commandLine.SafeFormat("\"%s\" -link %s", clientPath.GetBufferPtr(), link.GetBufferPtr());
-    CMVProcess process(commandLine, false, false, false);
+    CVLStringList arguments;
+    arguments.AddStringToList(clientPath);
+    arguments.AddStringToList("-link");
+    arguments.AddStringToList(link);
+    CMVProcess process;
+    process.SetArguments(arguments);
     process.AddCurrentProcessEnvToEnvList();
     process.SetApplicationDirectory(CVLString(QCoreApplication::applicationDirPath()));
-    if (!process.Exec()) {
-        QString text = tr("Could not start the native client at: %0\n%1");
-        text.replace(QLatin1String("%0"), clientPath.ToQString());
-        text.replace(QLatin1String("%1"), process.GetProcessOutput().ToQString());
-        DisplayErrorToUser(text);
-    }
+    if (process.Exec())
+        return true;
+    DisplayErrorToUser(FillPlaceholders(tr("Could not start the native client at: %0\n%1"), Outside(clientPath),
+                                        Outside(process.GetProcessOutput())));
+    return false;
 }
 
 bool CVLURLRedirectorApp::HandleGetWebURL(const CVLString& link, CVLString& address)
 {
     address.Empty(0);
-    const QString parseError = tr("There was an error parsing the hyperlink.");
-
-    CVLHyperlink::eLinkType type;
-    CVLString userName, password, server, project, error;
-    int port = 0;
-    unsigned tableID = 0;
-    AssocArray parameters(1);
-    if (!CVLHyperlink::Parse(link, type, userName, password, server, port, project, tableID, parameters, error,
-                             false)) {
-        DisplayErrorToUser(parseError + error.ToQString());
+    CVLWebAddressResolver resolver;
+    resolver.SetServerTimeoutSeconds(m_ServerTimeoutSeconds);
+    resolver.SetTimeLimitMs(m_ResolutionTimeLimitMs);
+    QString error;
+    if (!resolver.Parse(link, error)) {
+        DisplayErrorToUser(error);
         return false;
     }
-
-    // Declared in this order so that responses go first, then requests, then the backend,
-    // whose destruction disconnects politely, then the wait window the backend reports to.
-    CVLQtServerWait wait(server.ToQString());
-    CVLBackendServer backend;
-    if (m_ServerTimeoutSeconds != 0)
-        backend.SetDefaultTimeout(m_ServerTimeoutSeconds);
-    CVLRequestExtensibleConnect connect;
-    CVLRequestGetCGIURL getURL;
-    std::unique_ptr<CVLRequestResponse> connectResponse;
-    std::unique_ptr<CVLRequestResponse> urlResponse;
-
-    // A cancelled look-up ends silently: the user knows why.
-    auto fail = [this, &backend, &wait]() {
-        wait.Finish();
-        if (wait.WasCancelled())
-            return false;
-        CVLString message;
-        backend.GetErrorMsg(message);
-        DisplayErrorToUser(message.ToQString());
-        return false;
-    };
-    // The caller owns whatever comes back, also on failure.
-    auto send = [&backend](CVLRequest& request, std::unique_ptr<CVLRequestResponse>& response) {
-        CVLRequestResponse* received = nullptr;
-        const bool sent = backend.SendRequest(&request, received, nullptr);
-        response.reset(received);
-        return sent && received != nullptr;
-    };
-
-    if (!backend.Initialize(true))
-        return fail();
-    backend.SetTotalTimeLimitMs(m_ResolutionTimeLimitMs);
-    backend.SetWaitHook(&wait);
-    if (!backend.Connect(server, static_cast<unsigned>(port), CVLString()))
-        return fail();
-
-    connect.SetClientType(kClientTypeURLRedirector);
-    connect.SetSessionCookie(-1);
-    if (!send(connect, connectResponse))
-        return fail();
-
-    getURL.SetSessionCookie(backend.GetSessionCookie());
-    getURL.SetProjectName(project);
-    if (!send(getURL, urlResponse))
-        return fail();
+    // Outlives the conversation, which reports to it until the connection is closed.
+    CVLQtServerWait wait(Outside(resolver.GetServer()));
+    const bool resolved = resolver.Resolve(address, error, &wait);
     wait.Finish();
-    if (wait.WasCancelled())
-        return false;
-
-    const auto* urlAnswer = dynamic_cast<const CVLRequestGetCGIURLResp*>(urlResponse.get());
-    const CVLString baseAddress = urlAnswer != nullptr ? urlAnswer->GetCGIURL() : CVLString();
-    const unsigned projectID = urlAnswer != nullptr ? urlAnswer->GetProjectId() : 0;
-    error.Empty(0);
-    if (!CVLHyperlink::ConvertVLStudioToHTTP(link, baseAddress, address, error, projectID)) {
-        DisplayErrorToUser(parseError + error.ToQString());
+    // A cancelled look-up ends silently: the user knows why.
+    if (wait.WasCancelled()) {
+        address.Empty(0);
         return false;
     }
-    return true;
+    if (!resolved)
+        DisplayErrorToUser(error);
+    return resolved;
 }
 
 void CVLURLRedirectorApp::SetPluginLibraryPaths()

@@ -2,6 +2,7 @@
 
 #include "CVLRUserPrefs.h"
 #include "CVLString.h"
+#include "CVLWebAddressResolver.h"
 #include "VLQtSharedMem.h"
 
 #include <QApplication>
@@ -27,9 +28,10 @@ public:
     bool BrowserIndHLinkMatch(const QString& text) const;
 
     // Handles the stored link once: special links, validation, preferences, then the native
-    // client handoff or the web route. Every failure ends in a message box or, where the user
-    // cancelled, silently.
-    void HandleHLink();
+    // client handoff or the web route. True when the link was handed on (the browser asked,
+    // the client took it or was started, a special link did its job, the preferences saved);
+    // false after an error box or when the user cancelled.
+    bool HandleHLink();
 
     void DisplayVersionInfo();
     void DisplayDebugInfo();
@@ -44,11 +46,12 @@ public:
     void ExtractArgumentsFromCommandLine(int& argc, char** argv);
 
     // After the client timeout: did a running client take the link, else start the client
-    // with the stored link.
-    void slotHLinkPostTimeout();
+    // with the stored link. A check that cannot be made starts the client too (one line on
+    // standard error and in the system log says why). True when the link was handed on.
+    bool slotHLinkPostTimeout();
     // The same for the link a run validated: a link that arrives meanwhile (in the nested event
     // loop of the preferences dialog this opens) never takes its place.
-    void slotHLinkPostTimeout(const CVLString& link);
+    bool slotHLinkPostTimeout(const CVLString& link);
     // Opens the address in the default browser ("http://" added when it has no scheme);
     // a failure is shown to the user and returned as false.
     bool OpenBrowserToAddress(const CVLString& address);
@@ -71,11 +74,19 @@ public:
     // How long the server may stay silent in the web route; 0 keeps the connection's default.
     void SetServerTimeoutSeconds(unsigned seconds) { m_ServerTimeoutSeconds = seconds; }
     // However the server behaves, one web-address look-up ends within this time (120 s).
-    static constexpr unsigned kResolutionTimeLimitMs = 120000;
+    static constexpr unsigned kResolutionTimeLimitMs = CVLWebAddressResolver::kTimeLimitMs;
     // Replaces that bound; 0 restores it.
     void SetResolutionTimeLimitMs(unsigned ms) { m_ResolutionTimeLimitMs = ms ? ms : kResolutionTimeLimitMs; }
 
+    // The settings file's absolute path.
+    QString SettingsFilePath() const;
+
 protected:
+    // Starts the native client with "-link" and the link, asking for the client's path first
+    // when there is none; an error box tells why it could not be started. True when it started.
+    bool StartClient(const CVLString& link);
+    // One line on standard error and in the system log: the handoff was skipped, and why.
+    void ReportSkippedHandoff() const;
     // The link is in the segment: waits until a client took it (a newer stamp) or the client
     // timeout passed; returns at once when no other process is attached to the segment.
     void WaitForClientToTakeLink();

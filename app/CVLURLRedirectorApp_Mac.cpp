@@ -18,15 +18,20 @@ CVLURLRedirectorApp_Mac::~CVLURLRedirectorApp_Mac() = default;
 
 bool CVLURLRedirectorApp_Mac::event(QEvent* e)
 {
-    // While a link is being handled (nested event loops run in its dialogs and waits) a
-    // further link is not taken: one link is handled per run.
-    if (e && e->type() == QEvent::FileOpen && !m_bHandling) {
+    if (e && e->type() == QEvent::FileOpen) {
         const QUrl url = static_cast<QFileOpenEvent*>(e)->url();
         if (url.isValid()) {
-            m_Link = url.toString(QUrl::None);
+            const QString link = url.toString(QUrl::None);
+            m_PendingLinks.append(link);
             m_pQuitTimer->stop();
-            // Runs from the event loop once this event has been delivered.
-            QTimer::singleShot(0, this, &CVLURLRedirectorApp_Mac::slotHandleHLinkAndQuit);
+            // A link being handled keeps its place: this one waits its turn.
+            if (!m_bHandling)
+                m_Link = CVLString(link);
+            if (!m_bHandling && !m_bScheduled) {
+                m_bScheduled = true;
+                // Runs from the event loop once this event has been delivered.
+                QTimer::singleShot(0, this, &CVLURLRedirectorApp_Mac::slotHandleHLinkAndQuit);
+            }
         }
     }
     return QApplication::event(e);
@@ -44,10 +49,15 @@ void CVLURLRedirectorApp_Mac::SetQuitTimeoutMS(int ms)
 
 void CVLURLRedirectorApp_Mac::slotHandleHLinkAndQuit()
 {
+    m_bScheduled = false;
     if (m_bHandling)
-        return;  // the run in progress quits when it ends
+        return;  // the run in progress takes the queued links and quits when it ends
     m_bHandling = true;
-    HandleHLink();
+    bool allHandedOn = true;
+    while (!m_PendingLinks.isEmpty()) {
+        m_Link = CVLString(m_PendingLinks.takeFirst());
+        allHandedOn = HandleHLink() && allHandedOn;
+    }
     m_bHandling = false;
-    quit();
+    exit(allHandedOn ? 0 : 1);
 }

@@ -1,12 +1,13 @@
 #include "MVLaunchServices.h"
 
+#include "CVLOutsideText.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,37 +105,43 @@ QString StatusText(const OpenerOutcome& outcome)
 
 MVSystemLogSink g_LogSink = nullptr;
 
-__attribute__((format(printf, 1, 2))) void LogError(const char* format, ...)
+// Every line goes out harmless: targets and names come from links, servers and settings.
+void WriteLine(int priority, const QString& text)
 {
-    va_list arguments;
-    va_start(arguments, format);
-    va_list again;
-    va_copy(again, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, arguments);
-    va_end(arguments);
-    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(&line[0], line.size() + 1, format, again);
-    va_end(again);
+    const QByteArray line = CVLOutsideText::MakeHarmless(text, CVLOutsideText::shownInLine).toUtf8();
     if (g_LogSink != nullptr)
-        g_LogSink(LOG_ERR, line.c_str());
+        g_LogSink(priority, line.constData());
     else
-        ::syslog(LOG_ERR, "%s", line.c_str());
+        ::syslog(priority, "%s", line.constData());
 }
 
-bool ReportFailure(const OpenerOutcome& outcome, const CVLString& target, const CVLString* application,
-                   CVLString* message)
+QString FromUTF8(const CVLString& text)
+{
+    return QString::fromUtf8(text.GetBufferPtr(), static_cast<int>(text.GetLength()));
+}
+
+// What failed: opening a target with whatever the desktop associates with it, or running a
+// named application (with documents).
+enum failedLaunch
+{
+    failedBrowserLaunch,
+    failedApplicationLaunch
+};
+
+bool ReportFailure(const OpenerOutcome& outcome, failedLaunch kind, const CVLString& target,
+                   const CVLString* application, CVLString* message)
 {
     const int status = outcome.Code();
-    const QByteArray text = StatusText(outcome).toUtf8();
+    const QString text = StatusText(outcome);
     if (message != nullptr)
-        *message = CVLString(CVLString::UTF8, text.constData(), unsigned(text.size()));
-    if (application == nullptr)
-        LogError("Molvar browser error encountered: err = %d (%s) while trying to invoke \"%s\"", status,
-                 text.constData(), target.GetBufferPtr());
-    else
-        LogError("Molvar error encountered: err = %d (%s) while trying to invoke \"%s\" using \"%s\"", status,
-                 text.constData(), target.GetBufferPtr(), application->GetBufferPtr());
+        *message = CVLString(text);
+    const QString prefix = kind == failedBrowserLaunch ? QStringLiteral("Molvar browser error encountered")
+                                                       : QStringLiteral("Molvar error encountered");
+    QString line = QStringLiteral("%1: err = %2 (%3) while trying to invoke \"%4\"")
+                       .arg(prefix, QString::number(status), text, FromUTF8(target));
+    if (application != nullptr)
+        line += QStringLiteral(" using \"%1\"").arg(FromUTF8(*application));
+    WriteLine(LOG_ERR, line);
     return false;
 }
 }  // namespace
@@ -142,6 +149,11 @@ bool ReportFailure(const OpenerOutcome& outcome, const CVLString& target, const 
 void MVSetSystemLogSink(MVSystemLogSink sink)
 {
     g_LogSink = sink;
+}
+
+void MVWriteSystemLogLine(int priority, const CVLString& line)
+{
+    WriteLine(priority, FromUTF8(line));
 }
 
 const char* MVGetDesktopOpener()
@@ -166,7 +178,7 @@ bool MVLaunchAssociatedApplication(const CVLString& target, CVLString* message)
     const OpenerOutcome outcome = RunOpener({MVGetDesktopOpener(), target.GetBufferPtr()});
     if (!outcome.Failed())
         return true;
-    return ReportFailure(outcome, target, nullptr, message);
+    return ReportFailure(outcome, failedBrowserLaunch, target, nullptr, message);
 }
 
 bool MVEditWithAssociatedApplication(const CVLString& target, CVLString* message)
@@ -180,7 +192,7 @@ bool LaunchWithDocuments(const CVLString& application, const std::vector<const C
 {
     struct stat info;
     if (::stat(application.GetBufferPtr(), &info) != 0)
-        return ReportFailure(OpenerOutcome{ENOENT, 0}, application, nullptr, message);
+        return ReportFailure(OpenerOutcome{ENOENT, 0}, failedApplicationLaunch, application, nullptr, message);
     CVLString executable(application);
     MVResolveBundleExecutable(executable);
     std::vector<std::string> arguments{executable.GetBufferPtr()};
@@ -188,11 +200,11 @@ bool LaunchWithDocuments(const CVLString& application, const std::vector<const C
         if (document->GetLength() == 0)
             continue;
         if (::stat(document->GetBufferPtr(), &info) != 0 && !IsURL(*document))
-            return ReportFailure(OpenerOutcome{ENOENT, 0}, *document, &application, message);
+            return ReportFailure(OpenerOutcome{ENOENT, 0}, failedApplicationLaunch, *document, &application, message);
         arguments.emplace_back(document->GetBufferPtr());
     }
     const OpenerOutcome outcome = RunOpener(arguments);
-    return !outcome.Failed() || ReportFailure(outcome, application, nullptr, message);
+    return !outcome.Failed() || ReportFailure(outcome, failedApplicationLaunch, application, nullptr, message);
 }
 }  // namespace
 
@@ -221,8 +233,14 @@ void MVResolveBundleExecutable(CVLString& path)
     CVLString name;
     if (!MVGetBundleExecutableName(path, name))
         return;
-    path.Append("/Contents/MacOS/");
-    path.Append(name);
+    // As the system's bundle lookup: a bundle whose named executable is not there has none,
+    // and the bundle path itself is what a launch then tries (and fails) to run.
+    CVLString executable(path);
+    executable.Append("/Contents/MacOS/");
+    executable.Append(name);
+    if (::stat(executable.GetBufferPtr(), &info) != 0)
+        return;
+    path = executable;
 }
 
 bool MVGetBundleExecutableName(const CVLString& bundlePath, CVLString& name)

@@ -21,14 +21,17 @@ bool MVLaunchApplicationWithDocuments(const CVLString& application, const CVLStr
 // bundle's folder name without ".app". False when the bundle folder has no usable name.
 bool MVGetBundleExecutableName(const CVLString& bundlePath, CVLString& name);
 
-// When path is an application bundle (a folder ending in ".app"), replaces it by the executable
-// inside it ("Contents/MacOS/" and the name the bundle gives); anything else is left alone.
+// When path is an application bundle (a folder ending in ".app") whose named executable exists,
+// replaces it by that executable ("Contents/MacOS/" and the name the bundle gives); anything
+// else, a bundle without its executable included, is left alone.
 void MVResolveBundleExecutable(CVLString& path);
 
 // Where the failure lines go: the system log, unless a sink has been set (tests read the lines
 // there). nullptr restores the system log. Not locked: set it while no launch runs.
 using MVSystemLogSink = void (*)(int priority, const char* line);
 void MVSetSystemLogSink(MVSystemLogSink sink);
+// Writes one line there (syslog priority, e.g. LOG_WARNING), control characters made visible.
+void MVWriteSystemLogLine(int priority, const CVLString& line);
 
 // The program used as the desktop opener, looked up on PATH (tests put a stand-in first there).
 const char* MVGetDesktopOpener();

@@ -1,5 +1,7 @@
 #include "CMVQtModalHook.h"
 
+#include "CVLOutsideText.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QAbstractButton>
@@ -21,6 +23,7 @@ std::deque<CMVQtModalHook::Action>& Actions()
 
 bool g_bDismissUnexpected = false;
 int g_nUnexpected = 0;
+int g_ActionTimeLimitMs = 0;
 
 // Closes a window the way Escape would; a message box without an escape button gets its
 // default (or first) button, a dialog that refuses to close is closed as rejected.
@@ -70,6 +73,14 @@ void ArmFor(QDialog& modal)
             if (target)
                 action(target.data());
         });
+        // An action that failed half-way must not leave the window waiting for a person.
+        if (g_ActionTimeLimitMs > 0)
+            QTimer::singleShot(g_ActionTimeLimitMs, &modal, [target]() {
+                if (!target || !target->isVisible())
+                    return;
+                ++g_nUnexpected;
+                Dismiss(target.data());
+            });
     } else if (g_bDismissUnexpected) {
         QTimer::singleShot(0, &modal, [target]() {
             if (!target)
@@ -106,6 +117,11 @@ int CMVQtModalHook::GetUnexpectedCount()
     return g_nUnexpected;
 }
 
+void CMVQtModalHook::SetActionTimeLimitMs(int ms)
+{
+    g_ActionTimeLimitMs = ms;
+}
+
 void CMVQtModalHook::ResetUnexpectedCount()
 {
     g_nUnexpected = 0;
@@ -128,13 +144,21 @@ int CMVQtModalHook::ExecMessageBox(QDialog& box, const QString& text)
     return ExecModal(box);
 }
 
-void CMVQtModalHook::LogMessageText(const QString& text)
+QString CMVQtModalHook::MessageLine(const QString& text)
 {
+    // The box's own line breaks become blanks; whatever else could act on the terminal (an
+    // escape sequence in a server's text, a bidirectional override in a link) is written
+    // visibly.
     QString line = text;
     line.replace(QLatin1String("\r\n"), QLatin1String(" "));
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    const QByteArray bytes = line.toUtf8();
+    return CVLOutsideText::MakeHarmless(line, CVLOutsideText::shownInLine);
+}
+
+void CMVQtModalHook::LogMessageText(const QString& text)
+{
+    const QByteArray bytes = MessageLine(text).toUtf8();
     std::fprintf(stderr, "%s\n", bytes.constData());
     std::fflush(stderr);
 }

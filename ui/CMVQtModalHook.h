@@ -26,6 +26,9 @@ public:
     // pressed Escape) and counted, so that an unexpected box cannot hang an unattended run.
     static void SetDismissUnexpected(bool dismiss);
     static int GetUnexpectedCount();
+    // When above 0, a window still open this long after its queued action ran is closed the
+    // same way and counted as unexpected: a test whose action failed half-way ends in seconds.
+    static void SetActionTimeLimitMs(int ms);
     static void ResetUnexpectedCount();
 
     // Arms the next queued action (or the unexpected-window dismissal) for a window that is
@@ -37,6 +40,9 @@ public:
     // The same for a message box; `text` is written to standard error first.
     static int ExecMessageBox(QDialog& box, const QString& text);
 
-    // Writes one line to standard error: every line break of the text becomes a blank.
+    // Writes one line to standard error: every line break of the text becomes a blank, every
+    // other control character a visible escape.
     static void LogMessageText(const QString& text);
+    // That line, without its line end.
+    static QString MessageLine(const QString& text);
 };

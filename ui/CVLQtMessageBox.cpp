@@ -1,6 +1,7 @@
 #include "CVLQtMessageBox.h"
 
 #include "CMVQtModalHook.h"
+#include "CVLOutsideText.h"
 #include "CVLString.h"
 
 #include <QAbstractButton>
@@ -32,9 +33,13 @@ Button PickDefault(Button requested, std::initializer_list<Button> allowed, Butt
 }
 
 // Builds, runs and destroys one box; NoButton as default or escape leaves Qt's own choice.
-Button RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+// The callers cut each outside part of a text to a window's measure where they compose it;
+// what could still act on the screen (a control or bidirectional character from any source)
+// is made visible here, for every box.
+Button RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& rawText,
               QMessageBox::StandardButtons buttons, Button def, Button escape, const ButtonTexts& texts = {})
 {
+    const QString text = CVLOutsideText::MakeHarmless(rawText, CVLOutsideText::shownInWindow, false);
     QMessageBox box(icon, title, text, buttons, CVLQtMessageBox::GetRealParentWidget(parent),
                     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     if (def != QMessageBox::NoButton)

@@ -2,6 +2,7 @@
 
 #include "CMVChangeCursor.h"
 #include "CMVQtModalHook.h"
+#include "CVLOutsideText.h"
 #include "CVLStringList.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,13 @@ bool HasText(const char* text)
     return text && *text;
 }
 
+// What a box of this family shows of a text: anything that could act on the screen made
+// visible (the callers cut outside parts to a window's measure).
+QString Shown(const CVLString& text)
+{
+    return CVLOutsideText::MakeHarmless(text.ToQString(), CVLOutsideText::shownInWindow, false);
+}
+
 int TitleWidth(const QWidget& w, const QString& title)
 {
     return QFontMetrics(w.font()).boundingRect(title).width();
@@ -30,7 +38,7 @@ int TitleWidth(const QWidget& w, const QString& title)
 void MVMessageBox(const CVLString& text, QWidget* parent, QMessageBox::Icon icon, QPixmap* windowIcon,
                   const CVLString& title, bool /*unused*/)
 {
-    const QString body = text.ToQString() + QStringLiteral("  ");
+    const QString body = Shown(text) + QStringLiteral("  ");
     const QString windowTitle = QStringLiteral(" ") + title.ToQString();
     QMessageBox box(icon, windowTitle, body, QMessageBox::Ok, parent);
     box.setDefaultButton(QMessageBox::Ok);
@@ -43,14 +51,14 @@ void MVMessageBox(const CVLString& text, QWidget* parent, QMessageBox::Icon icon
     box.setFixedHeight(hint.height());
     box.setAccessibleName(body);
     CMVChangeCursor cursor(Qt::ArrowCursor);
-    CMVQtModalHook::ExecMessageBox(box, text.ToQString());
+    CMVQtModalHook::ExecMessageBox(box, Shown(text));
 }
 
 int MVAskBox(const CVLString& text, QWidget* parent, QMessageBox::Icon icon, const char* button0, const char* button1,
              const char* button2, const CVLString& title, int defaultIndex, int escapeIndex, const QPixmap* windowIcon,
              const QPixmap* iconPixmap)
 {
-    const QString body = text.ToQString() + QStringLiteral("  ");
+    const QString body = Shown(text) + QStringLiteral("  ");
     QMessageBox box(icon, title.ToQString(), body, QMessageBox::NoButton, parent);
 
     QAbstractButton* buttons[3] = {nullptr, nullptr, nullptr};
@@ -99,7 +107,7 @@ int MVAskBox(const CVLString& text, QWidget* parent, QMessageBox::Icon icon, con
         if (defaultButton)
             defaultButton->setFocus();
     });
-    CMVQtModalHook::ExecMessageBox(box, text.ToQString());
+    CMVQtModalHook::ExecMessageBox(box, Shown(text));
 
     QAbstractButton* clicked = box.clickedButton();
     if (clicked && clicked == buttons[0])
@@ -144,18 +152,18 @@ bool MVMessageBoxYesNoList(QWidget* parent, const CVLString& text, const CVLStri
     QLabel* picture = new QLabel(&dlg);
     picture->setPixmap(pixmap);
     grid->addWidget(picture, 0, 0);
-    QLabel* label = new QLabel(text.ToQString(), &dlg);
+    QLabel* label = new QLabel(Shown(text), &dlg);
     label->setWordWrap(true);
     grid->addWidget(label, 0, 1);
 
     QListWidget* list = new QListWidget(&dlg);
     for (unsigned i = 1; i <= items.GetCount(); ++i)
         if (const CVLString* item = items.GetStringAt(i))
-            list->addItem(item->ToQString());
+            list->addItem(Shown(*item));
     list->setMinimumWidth(list->sizeHintForColumn(0) + 100);
     grid->addWidget(list, 1, 0, 1, 2);
 
-    QLabel* second = new QLabel(secondText.ToQString(), &dlg);
+    QLabel* second = new QLabel(Shown(secondText), &dlg);
     second->setWordWrap(true);
     grid->addWidget(second, 2, 0, 1, 2);
 
@@ -168,7 +176,7 @@ bool MVMessageBoxYesNoList(QWidget* parent, const CVLString& text, const CVLStri
     grid->addWidget(buttons, 3, 0, 1, 2);
 
     dlg.setFixedSize(dlg.sizeHint());
-    dlg.setAccessibleName(text.ToQString());
+    dlg.setAccessibleName(Shown(text));
     CMVChangeCursor cursor(Qt::ArrowCursor);
-    return CMVQtModalHook::ExecMessageBox(dlg, text.ToQString()) == QDialog::Accepted;
+    return CMVQtModalHook::ExecMessageBox(dlg, Shown(text)) == QDialog::Accepted;
 }

@@ -35,6 +35,8 @@ int RunApplicationTests(int argc, char** argv)
     Application app(argc, argv);
     // A box or dialog that a test did not expect is closed at once instead of hanging the run.
     CMVQtModalHook::SetDismissUnexpected(true);
+    // Nor can a window whose answer failed half-way.
+    CMVQtModalHook::SetActionTimeLimitMs(10000);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

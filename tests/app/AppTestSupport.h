@@ -7,6 +7,7 @@
 #include "CVLApplicationSpecifics.h"
 #include "CVLString.h"
 #include "MessageBoxRecorder.h"
+#include "MVLaunchServices.h"
 #include "TestStrings.h"
 
 #include <QAbstractButton>
@@ -16,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -93,4 +96,76 @@ public:
 
 private:
     int m_Fd = -1;
+};
+
+// Everything this process writes to standard error while it lives goes to a file instead;
+// Text() reads it back. For the lines the application writes beside its boxes.
+class StdErrCapture
+{
+public:
+    StdErrCapture()
+    {
+        std::fflush(stderr);
+        m_File = std::tmpfile();
+        m_Saved = ::dup(STDERR_FILENO);
+        if (m_File != nullptr && m_Saved >= 0)
+            ::dup2(::fileno(m_File), STDERR_FILENO);
+    }
+    ~StdErrCapture()
+    {
+        Restore();
+        if (m_File != nullptr)
+            std::fclose(m_File);
+    }
+    StdErrCapture(const StdErrCapture&) = delete;
+    StdErrCapture& operator=(const StdErrCapture&) = delete;
+
+    // What was written so far (standard error goes back to where it was).
+    std::string Text()
+    {
+        Restore();
+        std::string text;
+        if (m_File == nullptr)
+            return text;
+        std::rewind(m_File);
+        char chunk[4096];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, m_File)) > 0)
+            text.append(chunk, got);
+        return text;
+    }
+
+private:
+    void Restore()
+    {
+        std::fflush(stderr);
+        if (m_Saved >= 0) {
+            ::dup2(m_Saved, STDERR_FILENO);
+            ::close(m_Saved);
+            m_Saved = -1;
+        }
+    }
+
+    std::FILE* m_File = nullptr;
+    int m_Saved = -1;
+};
+
+// The system-log lines written while it lives, instead of the system log.
+class SystemLogCapture
+{
+public:
+    SystemLogCapture()
+    {
+        Lines().clear();
+        MVSetSystemLogSink([](int, const char* line) { Lines().emplace_back(line); });
+    }
+    ~SystemLogCapture() { MVSetSystemLogSink(nullptr); }
+    SystemLogCapture(const SystemLogCapture&) = delete;
+    SystemLogCapture& operator=(const SystemLogCapture&) = delete;
+
+    static std::vector<std::string>& Lines()
+    {
+        static std::vector<std::string> s_Lines;
+        return s_Lines;
+    }
 };

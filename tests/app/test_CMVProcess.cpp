@@ -181,3 +181,82 @@ TEST(CMVProcessSystem, ExitStatusAndTimeLimit)
     EXPECT_EQ(CMVProcess::system(CVLString("/bin/sleep 30"), 1), -1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
+
+namespace {
+// Starts `path` with the given arguments through SetArguments and returns what it saw: its
+// argument count, then each argument between brackets.
+std::string ArgumentsSeen(const std::vector<std::string>& argv, std::string* failure = nullptr)
+{
+    CVLStringList arguments;
+    for (const std::string& a : argv)
+        arguments.AddStringToList(CVLString(CVLString::UTF8, a.c_str(), unsigned(a.size())));
+    CMVProcess process;
+    process.SetCaptureInputOutput(true);
+    if (!process.SetArguments(arguments) || !process.Exec()) {
+        if (failure)
+            *failure = StdStr(process.GetProcessOutput());
+        return std::string();
+    }
+    std::string seen;
+    CVLString line;
+    while (process.ReadLine(line, 5))
+        seen += StdStr(line) + "\n";
+    process.WaitForProcessToComplete(5);
+    return seen;
+}
+}  // namespace
+
+// Whatever a client path holds (quotes, blanks, shell syntax, a leading dash), the client gets
+// exactly its path, "-link" and the link: three entries.
+TEST(CMVProcessStart, ArgumentListArrivesEntryByEntry)
+{
+    const char* body = "printf '%s\\n' \"$#\"; printf '[%s]\\n' \"$0\" \"$@\"";
+    // clang-format off
+    const char* names[] = {
+        "plain",
+        "with space/client",
+        "quote\"inside",
+        "\"quoted at both ends\"",
+        "two \"quoted\" parts \"here",
+        "semi;colon $(id) `id` & back\\slash",
+        "-dash first",
+    };
+    // clang-format on
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string path = dir.WriteScript(name, body);
+        const std::string link = "vlstudio://s:1//P%20\"Q\"/dfct?recordID=1";
+        std::string failure;
+        EXPECT_EQ(ArgumentsSeen({path, "-link", link}, &failure), "2\n[" + path + "]\n[-link]\n[" + link + "]\n")
+            << failure;
+    }
+}
+
+TEST(CMVProcessStart, EmptyArgumentListIsRefused)
+{
+    CMVProcess process;
+    EXPECT_FALSE(process.SetArguments(CVLStringList()));
+    EXPECT_FALSE(process.Exec());
+}
+
+// A bundle whose named executable is missing has no executable: the bundle folder itself is
+// what the start tries, and fails, to run.
+TEST(CMVProcessStart, BundleWithoutItsExecutableCannotBeExecuted)
+{
+    TempDir dir;
+    const std::string bundle = dir.Path() + "/Corvane ALM Client.app";
+    std::system(("mkdir -p '" + bundle + "/Contents/MacOS'").c_str());
+    std::ofstream(bundle + "/Contents/Info.plist")
+        << "<plist><dict><key>CFBundleExecutable</key><string>vlclient</string></dict></plist>\n";
+    CVLStringList arguments;
+    arguments.AddStringToList(CVLString(bundle.c_str()));
+    arguments.AddStringToList("-link");
+    CMVProcess process;
+    ASSERT_TRUE(process.SetArguments(arguments));
+    EXPECT_FALSE(process.Exec());
+    EXPECT_STREQ(process.GetProcessOutput().GetBufferPtr(), "Could not start process: Unable to exec().");
+    // The child became its fallback program; let it end.
+    for (int i = 0; i < 200 && ::waitpid(-1, nullptr, WNOHANG) == 0; ++i)
+        ::usleep(10000);
+}

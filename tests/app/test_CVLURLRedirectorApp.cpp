@@ -184,11 +184,12 @@ TEST_F(DispatchTest, DebugLinkShowsDiagnostics)
         EXPECT_EQ(box.title, kAppTitle);
         const QString expectedStart = Version() + QStringLiteral("\n\nCurrent path: ") + QDir::currentPath() +
                                       QStringLiteral("\nApp path: ") + QCoreApplication::applicationFilePath() +
-                                      QStringLiteral("\nSettings location: .molvar/vlurlredirector.conf");
+                                      QStringLiteral("\nSettings location: ") + QString::fromStdString(Home()) +
+                                      QStringLiteral("/.molvar/vlurlredirector.conf");
         EXPECT_TRUE(box.text.startsWith(expectedStart)) << box.text.toStdString();
-        EXPECT_TRUE(box.text.endsWith(QStringLiteral("\nMem key name: ") + App().GetSharedMemKey() +
-                                      QStringLiteral("\nLink: vlstudio://print_debug/")))
+        EXPECT_TRUE(box.text.contains(QStringLiteral("\nMem key name: ") + App().GetSharedMemKey() + QLatin1Char('\n')))
             << box.text.toStdString();
+        EXPECT_TRUE(box.text.endsWith(QStringLiteral("\nLink: vlstudio://print_debug/"))) << box.text.toStdString();
         if (r.expectedUserLine)
             EXPECT_TRUE(box.text.contains(QString::fromUtf8(r.expectedUserLine))) << box.text.toStdString();
         else
@@ -198,6 +199,43 @@ TEST_F(DispatchTest, DebugLinkShowsDiagnostics)
         ::setenv("USER", savedUser.c_str(), 1);
     else
         ::unsetenv("USER");
+}
+
+TEST_F(DispatchTest, DebugLinkShowsTheRouteTheClientAndItsTimeout)
+{
+    const std::string client = Home() + "/client";
+    // A file name may hold what a terminal or a label would act on.
+    const std::string hostile = client + "\x1b]0;x\x07\u202e";
+    std::ofstream(client) << "";
+    std::ofstream(hostile) << "";
+    struct Row
+    {
+        const char* name;
+        std::string settings;
+        const char* lines;  // between the key and the link; %CLIENT% is the client path
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"web browser",   "openpref:2\n",
+                          "Open links in: web browser\nClient path: \nClient timeout: 2000 ms"},
+        {"native client", "openpref:1\nclientloc:" + client + "\ndefaultclienttimeout:1500\n",
+                          "Open links in: native client\nClient path: %CLIENT%\nClient timeout: 1500 ms"},
+        {"hostile path",  "openpref:1\nclientloc:" + hostile + "\ndefaultclienttimeout:300\n",
+                          "Open links in: native client\nClient path: %CLIENT%\\x1B]0;x\\x07\\u202E\nClient timeout: 300 ms"},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        WriteSettings(r.settings);
+        App().ReloadPrefs();
+        SeenBox box;
+        AnswerBox(box, QMessageBox::Ok);
+        Handle("vlstudio://print_debug");
+        const QString lines =
+            QString::fromUtf8(r.lines).replace(QStringLiteral("%CLIENT%"), QString::fromStdString(client));
+        EXPECT_TRUE(box.text.endsWith(QLatin1Char('\n') + lines + QStringLiteral("\nLink: vlstudio://print_debug")))
+            << box.text.toStdString();
+    }
 }
 
 TEST_F(DispatchTest, ConfigLinkOpensTheDialogWithChoice)
@@ -220,32 +258,46 @@ TEST_F(DispatchTest, ConfigLinkOpensTheDialogWithChoice)
     }
 }
 
+namespace {
+const char* const kServerSyntaxMessage =
+    "The server name syntax is incorrect. The following syntax is required: "
+    "vlstudio://[username:password@]server:port//project/item[?parameter&parameter...]";
+}  // namespace
+
 TEST_F(DispatchTest, SpecialTextFollowedByMoreIsAnOrdinaryLink)
 {
-    for (const char* link : {"vlstudio://config?x=1", "vlstudio://print_version/more", "vlstudio://print_debug//"}) {
-        SCOPED_TRACE(link);
-        CVLString message;
-        ASSERT_FALSE(CVLHyperlink::isValidHyperlink(CVLString(link), message));
+    struct Row
+    {
+        const char* link;
+        const char* boxText;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"vlstudio://config?x=1",         kServerSyntaxMessage},
+        {"vlstudio://print_version/more", "The address must contain a port number."},
+        {"vlstudio://print_debug//",      "The address must contain a port number."},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.link);
         SeenBox box;
         AnswerBox(box, QMessageBox::Ok);
-        Handle(link);
+        Handle(r.link);
         EXPECT_EQ(box.icon, QMessageBox::Critical);
-        EXPECT_EQ(box.text, message.ToQString());
+        EXPECT_EQ(box.text.toStdString(), r.boxText);
     }
 }
 
 TEST_F(DispatchTest, InvalidLinkShowsTheParserMessageAndStops)
 {
     const char* link = "vlstudio://no server here";
-    CVLString message;
-    ASSERT_FALSE(CVLHyperlink::isValidHyperlink(CVLString(link), message));
-    ASSERT_FALSE(message.IsEmpty());
     SeenBox box;
     AnswerBox(box, QMessageBox::Ok);
-    Handle(link);
+    App().SetLink(CVLString(link));
+    EXPECT_FALSE(App().HandleHLink()) << "an error box is no link handed on";
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.title, kAppTitle);
-    EXPECT_EQ(box.text, message.ToQString());
+    EXPECT_EQ(box.text.toStdString(), kServerSyntaxMessage);
     EXPECT_EQ(StdStr(App().GetLink()), link);  // never reached the space replacement
 }
 
@@ -367,9 +419,45 @@ TEST_F(DispatchTest, NativeRouteOffersTheLinkThroughSharedMemory)
     EXPECT_EQ(received, expected);
 }
 
-TEST_F(DispatchTest, CheckAfterTheTimeoutOnInvalidDataShowsTheWriteErrorBox)
+namespace {
+// A client stand-in at home/name that writes its arguments, one a line, to home/client-args.
+QString WriteRecordingClient(const std::string& home, const QString& name = QStringLiteral("client.sh"))
+{
+    const QString args = QString::fromStdString(home) + QStringLiteral("/client-args");
+    const QString client = QString::fromStdString(home) + QLatin1Char('/') + name;
+    QFile script(client);
+    if (!script.open(QIODevice::WriteOnly))
+        return QString();
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.toUtf8() + "'\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return client;
+}
+
+// What the recording client was started with; empty when it was not started within two seconds.
+std::string RecordedClientArgs(const std::string& home)
+{
+    QFile f(QString::fromStdString(home) + QStringLiteral("/client-args"));
+    for (int i = 0; i < 100; ++i) {
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray text = f.readAll();
+            f.close();
+            if (text.endsWith('\n'))
+                return text.toStdString();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::string();
+}
+}  // namespace
+
+TEST_F(DispatchTest, CheckAfterTheTimeoutOnInvalidDataStartsTheClientAndSaysWhy)
 {
     AppSegmentSession segment;
+    const QString client = WriteRecordingClient(Home());
+    ASSERT_FALSE(client.isEmpty());
+    WriteSettings("openpref:1\nclientloc:" + client.toStdString() + "\ndefaultclienttimeout:100\n");
+    App().ReloadPrefs();
     // The segment holds what no party wrote: zero bytes, no stamp.
     CVLQtSharedMem other;
     other.SetKey(App().GetSharedMemKey());
@@ -382,13 +470,17 @@ TEST_F(DispatchTest, CheckAfterTheTimeoutOnInvalidDataShowsTheWriteErrorBox)
         std::memset(view.data(), 0, size_t(view.size()));
         view.unlock();
     }
-    SeenBox box;
-    AnswerBox(box, QMessageBox::Ok);
-    App().slotHLinkPostTimeout(CVLString("vlstudio://127.0.0.1:1//P/dfct?recordID=1"));
-    EXPECT_EQ(box.icon, QMessageBox::Critical);
-    EXPECT_TRUE(box.text.startsWith(
-        QStringLiteral("Could not write to the shared memory segment. Invalid data encountered in the shared memory.")))
-        << box.text.toStdString();
+    // No box: the link does open. The fixture fails the test for any window.
+    SystemLogCapture log;
+    StdErrCapture err;
+    EXPECT_TRUE(App().slotHLinkPostTimeout(CVLString("vlstudio://127.0.0.1:1//P/dfct?recordID=1")));
+    const std::string written = err.Text();
+    EXPECT_EQ(RecordedClientArgs(Home()), "-link\nvlstudio://127.0.0.1:1//P/dfct?recordID=1\n");
+    const std::string line = "vlurlredirector: the link was not handed to a running client (Invalid data "
+                             "encountered in the shared memory.); starting the client";
+    EXPECT_EQ(written, line + "\n");
+    ASSERT_EQ(SystemLogCapture::Lines().size(), 1u);
+    EXPECT_EQ(SystemLogCapture::Lines()[0], line);
 }
 
 TEST_F(DispatchTest, LinkArrivingWhileTheDialogAfterTheTimeoutIsOpenDoesNotReplaceTheValidatedOne)
@@ -398,15 +490,8 @@ TEST_F(DispatchTest, LinkArrivingWhileTheDialogAfterTheTimeoutIsOpenDoesNotRepla
     // for one; meanwhile a further link arrives.
     const std::string vanishing = Home() + "/old-client";
     std::ofstream(vanishing) << "";
-    const QString args = QString::fromStdString(Home()) + QStringLiteral("/client-args");
-    const QString client = QString::fromStdString(Home()) + QStringLiteral("/client.sh");
-    {
-        QFile script(client);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.toUtf8() + "'\n");
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    const QString client = WriteRecordingClient(Home());
+    ASSERT_FALSE(client.isEmpty());
     WriteSettings("openpref:1\nclientloc:" + vanishing + "\ndefaultclienttimeout:2000\n");
     App().ReloadPrefs();
     // Attached but never answering, so the run waits out the timeout.
@@ -434,12 +519,49 @@ TEST_F(DispatchTest, LinkArrivingWhileTheDialogAfterTheTimeoutIsOpenDoesNotRepla
     Handle("vlstudio://127.0.0.1:1//My Project/dfct?recordID=1");
     remover.join();
     EXPECT_TRUE(seen);
-    QString started;
-    for (int i = 0; i < 250 && started.isEmpty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        QFile f(args);
-        if (f.open(QIODevice::ReadOnly))
-            started = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(RecordedClientArgs(Home()), "-link\nvlstudio://127.0.0.1:1//My%20Project/dfct?recordID=1\n");
+}
+
+TEST_F(DispatchTest, ClientGetsExactlyMinusLinkAndTheLinkWhateverItsPathHolds)
+{
+    AppSegmentSession segment;
+    // clang-format off
+    const QString names[] = {
+        QStringLiteral("client \"quoted\" part"),
+        QStringLiteral("\"client\""),
+        QStringLiteral("client\" -evil \"x"),
+    };
+    // clang-format on
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile::remove(QString::fromStdString(Home()) + QStringLiteral("/client-args"));
+        const QString client = WriteRecordingClient(Home(), name);
+        ASSERT_FALSE(client.isEmpty());
+        WriteSettings("openpref:1\nclientloc:" + client.toStdString() + "\ndefaultclienttimeout:100\n");
+        App().ReloadPrefs();
+        ASSERT_EQ(App().GetPrefs().GetClientPath().ToQString(), client);
+        App().SetLink(CVLString("vlstudio://127.0.0.1:1//My Project/dfct?recordID=1"));
+        EXPECT_TRUE(App().HandleHLink());
+        EXPECT_EQ(RecordedClientArgs(Home()), "-link\nvlstudio://127.0.0.1:1//My%20Project/dfct?recordID=1\n");
+        App().CloseSharedMem();
     }
-    EXPECT_EQ(started.toStdString(), "-link\nvlstudio://127.0.0.1:1//My%20Project/dfct?recordID=1\n");
+}
+
+TEST_F(DispatchTest, ClientThatCannotBeStartedIsReportedWithItsPathAsWritten)
+{
+    AppSegmentSession segment;
+    // It exists (so the preferences are complete) but cannot be executed; its name holds the
+    // box's own placeholders.
+    const std::string client = Home() + "/not a program %1 %0";
+    std::ofstream(client) << "text\n";
+    ::chmod(client.c_str(), 0600);
+    WriteSettings("openpref:1\nclientloc:" + client + "\ndefaultclienttimeout:100\n");
+    App().ReloadPrefs();
+    SeenBox box;
+    AnswerBox(box, QMessageBox::Ok);
+    App().SetLink(CVLString("vlstudio://127.0.0.1:1//P/dfct?recordID=1"));
+    EXPECT_FALSE(App().HandleHLink());
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.text.toStdString(), "Could not start the native client at: " + client +
+                                          "\nCould not start process: Could not find executable: " + client);
 }

@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "ProgramRun.h"
 #include "../DeadLoopbackAddress.h"
+#include "../PlainTextLabels.h"
 
 #include "CVLURLRedirectorApp.h"
 
@@ -21,11 +22,15 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -40,18 +45,6 @@ QByteArray ReadFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WaitForFile(const QString& path, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (!ReadFile(path).isEmpty())
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
 }
 
 class EndToEndTest : public RedirectorHomeTest
@@ -175,6 +168,30 @@ protected:
         EndToEndTest::SetUp();
         WriteSettings("openpref:2\n");
     }
+
+    // One look-up in this process against the stand-in server, the error box it ends in
+    // answered by the test.
+    struct TimedLookup
+    {
+        bool resolved = false;
+        qint64 ms = 0;
+        SeenBox box;
+        CVLString address;
+    };
+    static TimedLookup LookUpAnsweringTheBox(const QString& port, const QString& project)
+    {
+        TimedLookup lookup;
+        AnswerBox(lookup.box, QMessageBox::Ok);
+        QElapsedTimer t;
+        t.start();
+        lookup.resolved = App().HandleGetWebURL(
+            CVLString(("vlstudio://127.0.0.1:" + port + "//" + project + "/dfct?recordID=1").toUtf8().constData()),
+            lookup.address);
+        lookup.ms = t.elapsed();
+        return lookup;
+    }
+
+    static CVLURLRedirectorApp& App() { return *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance()); }
 };
 }  // namespace
 
@@ -201,7 +218,8 @@ TEST_F(WebRouteTest, LinksOpenAtTheWebAddressOfTheSameItem)
     for (const Case& c : cases) {
         QFile::remove(m_Opened);
         const Run run = RunRedirector(QString::fromUtf8(c.link).replace(QStringLiteral("%PORT%"), port));
-        EXPECT_TRUE(run.finished) << c.name << ": " << run.stdErr.toStdString();
+        // A run that waits for a person will not do better in the next row: fail now.
+        ASSERT_TRUE(run.finished) << c.name << ": " << run.stdErr.toStdString();
         EXPECT_EQ(run.exitCode, 0) << c.name;
         EXPECT_EQ(Opened().toStdString(), std::string(c.address) + "\n") << c.name << ": " << run.stdErr.toStdString();
     }
@@ -255,7 +273,7 @@ TEST_F(WebRouteTest, FailuresEndInOneBoxAndNoBrowser)
                                  .replace(QStringLiteral("%PORT%"), port)
                                  .replace(QStringLiteral("%LONGHOST%"), longHost);
         const Run run = RunRedirector(link, wanted.trimmed());
-        EXPECT_TRUE(run.stdErr.contains(wanted)) << c.name << ": " << run.stdErr.toStdString();
+        ASSERT_TRUE(run.stdErr.contains(wanted)) << c.name << ": " << run.stdErr.toStdString();
         EXPECT_FALSE(run.finished) << c.name << ": the box waits for the user";
         EXPECT_TRUE(Opened().isEmpty()) << c.name;
     }
@@ -266,22 +284,16 @@ TEST_F(WebRouteTest, ServerThatNeverAnswersEndsAtTheTimeout)
     // In this process, where the server timeout can be made short.
     const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Slow=https://alm.example/web,5"),
                                       QStringLiteral("--delay-ms"), QStringLiteral("60000")});
-    auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
-    app.ReloadPrefs();
-    app.SetServerTimeoutSeconds(1);
-    SeenBox box;
-    AnswerBox(box, QMessageBox::Ok);
-    QElapsedTimer t;
-    t.start();
-    CVLString address;
-    EXPECT_FALSE(app.HandleGetWebURL(
-        CVLString(("vlstudio://127.0.0.1:" + port + "//Slow/dfct?recordID=1").toUtf8().constData()), address));
-    app.SetServerTimeoutSeconds(0);
-    EXPECT_LT(t.elapsed(), 15000);
-    EXPECT_TRUE(box.shown);
-    EXPECT_EQ(box.icon, QMessageBox::Critical);
-    EXPECT_TRUE(box.text.contains(QStringLiteral("Timeout"))) << box.text.toStdString();
-    EXPECT_TRUE(address.GetLength() == 0);
+    App().ReloadPrefs();
+    App().SetServerTimeoutSeconds(1);
+    const TimedLookup lookup = LookUpAnsweringTheBox(port, QStringLiteral("Slow"));
+    App().SetServerTimeoutSeconds(0);
+    EXPECT_FALSE(lookup.resolved);
+    EXPECT_LT(lookup.ms, 15000);
+    EXPECT_TRUE(lookup.box.shown);
+    EXPECT_EQ(lookup.box.icon, QMessageBox::Critical);
+    EXPECT_TRUE(lookup.box.text.contains(QStringLiteral("Timeout"))) << lookup.box.text.toStdString();
+    EXPECT_EQ(lookup.address.GetLength(), 0u);
 }
 
 TEST_F(WebRouteTest, HostileServersEndAtTheBoundWithTheTimeoutBox)
@@ -306,28 +318,20 @@ TEST_F(WebRouteTest, HostileServersEndAtTheBoundWithTheTimeoutBox)
          "The request to the server returned a failure. Tail/Checksum Error.", 0, 1000},
     };
     // clang-format on
-    auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
-    app.ReloadPrefs();
-    app.SetResolutionTimeLimitMs(1500);
+    App().ReloadPrefs();
+    App().SetResolutionTimeLimitMs(1500);
     for (const Case& c : cases) {
         const QString port = StartServer(
             QStringList{QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5")} + c.mode);
-        SeenBox box;
-        AnswerBox(box, QMessageBox::Ok);
-        QElapsedTimer t;
-        t.start();
-        CVLString address;
-        EXPECT_FALSE(app.HandleGetWebURL(
-            CVLString(("vlstudio://127.0.0.1:" + port + "//P/dfct?recordID=1").toUtf8().constData()), address))
-            << c.name;
-        const qint64 elapsed = t.elapsed();
-        EXPECT_GE(elapsed, c.minMs) << c.name;
-        EXPECT_LT(elapsed, c.maxMs) << c.name;
-        EXPECT_TRUE(box.shown) << c.name;
-        EXPECT_EQ(box.text.toStdString(), c.boxText) << c.name;
-        EXPECT_EQ(address.GetLength(), 0u) << c.name;
+        const TimedLookup lookup = LookUpAnsweringTheBox(port, QStringLiteral("P"));
+        EXPECT_FALSE(lookup.resolved) << c.name;
+        EXPECT_GE(lookup.ms, c.minMs) << c.name;
+        EXPECT_LT(lookup.ms, c.maxMs) << c.name;
+        EXPECT_TRUE(lookup.box.shown) << c.name;
+        EXPECT_EQ(lookup.box.text.toStdString(), c.boxText) << c.name;
+        EXPECT_EQ(lookup.address.GetLength(), 0u) << c.name;
     }
-    app.SetResolutionTimeLimitMs(0);
+    App().SetResolutionTimeLimitMs(0);
 }
 
 namespace {
@@ -348,8 +352,7 @@ TEST_F(WebRouteTest, SlowServerShowsAWaitWindowThatCancelsSilently)
     // In this process, where the window can be found and answered.
     const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Slow=https://alm.example/web,5"),
                                       QStringLiteral("--delay-ms"), QStringLiteral("60000")});
-    auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
-    app.ReloadPrefs();
+    App().ReloadPrefs();
     struct Case
     {
         const char* name;
@@ -392,7 +395,7 @@ TEST_F(WebRouteTest, SlowServerShowsAWaitWindowThatCancelsSilently)
         });
         watch.start(10);
         CVLString address;
-        const bool resolved = app.HandleGetWebURL(
+        const bool resolved = App().HandleGetWebURL(
             CVLString(("vlstudio://127.0.0.1:" + port + "//Slow/dfct?recordID=1").toUtf8().constData()), address);
         const qint64 endedAt = t.elapsed();
         watch.stop();
@@ -418,8 +421,7 @@ TEST_F(WebRouteTest, QuickAnswerShowsNoWindowAndSlowOneClosesItsWindow)
         bool windowExpected;
     };
     const Case cases[] = {{"quick", "0", false}, {"slow", "900", true}};
-    auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
-    app.ReloadPrefs();
+    App().ReloadPrefs();
     for (const Case& c : cases) {
         const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5"),
                                           QStringLiteral("--delay-ms"), QString::fromLatin1(c.delayMs)});
@@ -428,7 +430,7 @@ TEST_F(WebRouteTest, QuickAnswerShowsNoWindowAndSlowOneClosesItsWindow)
         QObject::connect(&watch, &QTimer::timeout, [&]() { seen = seen || WaitWindow() != nullptr; });
         watch.start(10);
         CVLString address;
-        EXPECT_TRUE(app.HandleGetWebURL(
+        EXPECT_TRUE(App().HandleGetWebURL(
             CVLString(("vlstudio://127.0.0.1:" + port + "//P/dfct?recordID=1").toUtf8().constData()), address))
             << c.name;
         watch.stop();
@@ -484,7 +486,7 @@ TEST_F(WebRouteTest, NeverAnsweringServerIsCancelledWithEscapeOnAnXDisplay)
     EXPECT_LT(t.elapsed(), 2000);
     err += program.readAllStandardError();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 1) << "the user cancelled: the link was not opened";
     EXPECT_TRUE(Opened().isEmpty());
     EXPECT_FALSE(err.contains("server returned a failure")) << "no box after a cancel: " << err.constData();
 }
@@ -513,7 +515,7 @@ TEST_F(WebRouteTest, SlowAnswersInTheRealProgramAfterTheWaitWindow)
                         c.mode);
         const QString link = QStringLiteral("vlstudio://127.0.0.1:%1//P/dfct?recordID=2").arg(port);
         const Run run = RunRedirector(link, c.boxText ? QString::fromUtf8(c.boxText) : QString());
-        EXPECT_TRUE(run.stdErr.contains(QStringLiteral("Contacting 127.0.0.1…")))
+        ASSERT_TRUE(run.stdErr.contains(QStringLiteral("Contacting 127.0.0.1…")))
             << c.name << ": " << run.stdErr.toStdString();
         if (c.boxText) {
             EXPECT_TRUE(run.stdErr.contains(QString::fromUtf8(c.boxText)))
@@ -560,7 +562,7 @@ TEST_F(WebRouteTest, DeadFirstAddressCostsAQuarterSecondNotTheConnectTimeout)
     t.start();
     const Run run = RunRedirector(QStringLiteral("vlstudio://deadfirst.test:%1//P/dfct?recordID=4").arg(port));
     const qint64 elapsed = t.elapsed();
-    EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
+    ASSERT_TRUE(run.finished) << run.stdErr.toStdString();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(Opened(), QStringLiteral("https://alm.example/web/5/issues/4/\n")) << run.stdErr.toStdString();
     // One address after the other would have waited the whole connect timeout (5 s) first.
@@ -574,94 +576,285 @@ TEST_F(WebRouteTest, DeadFirstAddressCostsAQuarterSecondNotTheConnectTimeout)
     EXPECT_FALSE(refused.finished);
 }
 
-class NativeRouteTest : public EndToEndTest
+namespace {
+// A server error text built to do harm: terminal escapes (clear screen, window title, the
+// clipboard), bidirectional overrides, 500 line breaks and 100 KB in all.
+QString HostileText()
+{
+    QString text = QStringLiteral("Locked\x1b[2J\x1b]0;pwned\x07\x1b]52;c;ZXZpbA==\x07") + QChar(0x202E) +
+                   QStringLiteral("exe.txt") + QChar(0x2066) + QChar(0x2069) + QStringLiteral("\r\n");
+    for (int i = 0; i < 500; ++i)
+        text += QStringLiteral("SECURITY NOTICE %1: type your password below\n").arg(i);
+    text += QString(100 * 1024 - text.size(), QLatin1Char('A'));
+    return text;
+}
+
+// What no outside text may bring to a terminal or a log: escapes, other C0 and C1 controls,
+// DEL, bidirectional controls. Line feeds are counted by the callers.
+bool HoldsRawControls(const QString& text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '\n' || u == '\t')
+            continue;
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+            return true;
+    }
+    return false;
+}
+
+// The environment of a terminal without a display: nothing of the session inherited.
+QProcessEnvironment WithoutADisplay(QProcessEnvironment env)
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+}  // namespace
+
+TEST_F(WebRouteTest, WebAddressOptionPrintsTheAddressOrOneLinePerBox)
+{
+    // Whatever the stored choice: the option always asks the server.
+    WriteSettings("openpref:1\n");
+    const QString port =
+        StartServer({QStringLiteral("--project"), QStringLiteral("Demo Project=https://alm.example/web,5")});
+    struct Case
+    {
+        const char* name;
+        const char* link;
+        int status;
+        const char* out;  // standard output, whole
+        const char* err;  // standard error, whole
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"item",             "vlstudio://127.0.0.1:%PORT%//Demo Project/dfct?recordID=12", 0, "https://alm.example/web/5/issues/12/\n", ""},
+        {"unknown project",  "vlstudio://127.0.0.1:%PORT%//Nope/dfct?recordID=1",         1, "", "The project is either not available on the server or the name is incorrect. Contact your Corvane ALM administrator for help. No such project.\n"},
+        {"refused",          "vlstudio://127.0.0.1:1//Demo%20Project/dfct?recordID=1",    1, "", nullptr},
+        {"invalid link",     "vlstudio://buildsrv//Project/dfct",                         1, "", "The address must contain a port number.\n"},
+    };
+    // clang-format on
+    const QString refused =
+        QStringLiteral("Could not connect to host. Connect(): ") + QString::fromLocal8Bit(strerror(ECONNREFUSED));
+    for (const Case& c : cases) {
+        QProcess p;
+        p.setProcessEnvironment(WithoutADisplay(Environment()));
+        QElapsedTimer t;
+        t.start();
+        p.start(kProgram,
+                {QStringLiteral("--web-address"), QString::fromUtf8(c.link).replace(QStringLiteral("%PORT%"), port)});
+        ASSERT_TRUE(p.waitForFinished(kRunMs)) << c.name;
+        EXPECT_LT(t.elapsed(), 10000) << c.name;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_EQ(p.exitCode(), c.status) << c.name;
+        EXPECT_EQ(p.readAllStandardOutput().toStdString(), c.out) << c.name;
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(err.toStdString(), (c.err ? QString::fromUtf8(c.err) : refused + QLatin1Char('\n')).toStdString())
+            << c.name;
+    }
+    EXPECT_TRUE(Opened().isEmpty()) << "no browser for the option";
+    EXPECT_EQ(ReadSettings(), "openpref:1\n") << "the settings stay as they were";
+}
+
+TEST_F(WebRouteTest, WebAddressOptionEndsAtOnceOnInterrupt)
+{
+    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5"),
+                                      QStringLiteral("--delay-ms"), QStringLiteral("600000")});
+    QProcess p;
+    p.setProcessEnvironment(WithoutADisplay(Environment()));
+    p.start(kProgram, {QStringLiteral("--web-address"), QStringLiteral("vlstudio://127.0.0.1:%1//P/dfct").arg(port)});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    // Waiting on the silent server by now.
+    QThread::msleep(500);
+    ASSERT_EQ(p.state(), QProcess::Running);
+    QElapsedTimer t;
+    t.start();
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+}
+
+TEST_F(WebRouteTest, HostileServerTextIsHarmlessOnStandardErrorAndInTheBox)
+{
+    const QString hostile = HostileText();
+    ASSERT_GE(hostile.toUtf8().size(), 100 * 1024);
+    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("H=https://alm.example/web,5"),
+                                      QStringLiteral("--status"), QStringLiteral("H=21:") + hostile});
+    const QString link = QStringLiteral("vlstudio://127.0.0.1:%1//H/dfct?recordID=1").arg(port);
+    // What a terminal shows: the box's line from the program, and the option's line.
+    const Run run = RunRedirector(link, QStringLiteral("\\x1B[2J"));
+    QProcess option;
+    option.setProcessEnvironment(WithoutADisplay(Environment()));
+    option.start(kProgram, {QStringLiteral("--web-address"), link});
+    ASSERT_TRUE(option.waitForFinished(kRunMs));
+    EXPECT_EQ(option.exitCode(), 1);
+    const QString optionErr = QString::fromUtf8(option.readAllStandardError());
+    for (const QString& err : {run.stdErr, optionErr}) {
+        EXPECT_FALSE(HoldsRawControls(err)) << err.left(300).toStdString();
+        const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList boxLines = lines.filter(QStringLiteral("Locked"));
+        ASSERT_EQ(boxLines.size(), 1) << err.left(300).toStdString();
+        EXPECT_TRUE(boxLines[0].startsWith(QStringLiteral("Locked\\x1B[2J\\x1B]0;pwned\\x07\\x1B]52;c;ZXZpbA==\\x07"
+                                                          "\\u202Eexe.txt\\u2066\\u2069 SECURITY NOTICE 0")))
+            << boxLines[0].left(200).toStdString();
+        // A box shows at most 20 lines and 1000 characters of it; its line says the same.
+        EXPECT_LE(boxLines[0].size(), 1100);
+        EXPECT_TRUE(boxLines[0].endsWith(QChar(0x2026))) << boxLines[0].right(50).toStdString();
+    }
+
+    // The box itself, in this process: every label harmless and of a size a screen holds.
+    App().ReloadPrefs();
+    bool seen = false;
+    CMVQtModalHook::EnqueueAction([&](QWidget* w) {
+        seen = true;
+        ExpectPlainLabels(w, QString());
+        for (QLabel* label : w->findChildren<QLabel*>()) {
+            const QString text = label->text();
+            EXPECT_FALSE(HoldsRawControls(text)) << text.left(200).toStdString();
+            EXPECT_LE(text.count(QLatin1Char('\n')) + 1, 20) << text.left(200).toStdString();
+            EXPECT_LE(text.size(), 1001);
+        }
+        EXPECT_FALSE(HoldsRawControls(w->accessibleName()));
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    CVLString address;
+    EXPECT_FALSE(App().HandleGetWebURL(CVLString(link), address));
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(WebRouteTest, HostileBaseAddressReachesTheSystemLogHarmless)
+{
+    // The server's base address holds the escapes; the opener refuses what it is given.
+    const QString base =
+        QStringLiteral("https://alm.example/web\x1b[2J\x1b]0;pwned\x07") + QChar(0x202E) + QStringLiteral("gpj");
+    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("B=") + base + QStringLiteral(",5")});
+    App().ReloadPrefs();
+    CVLString address;
+    ASSERT_TRUE(App().HandleGetWebURL(CVLString(QStringLiteral("vlstudio://127.0.0.1:%1//B/dfct?recordID=1").arg(port)),
+                                      address));
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nexit 4\n");
+    opener.close();
+    opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", bin.path().toLocal8Bit().constData(), 1);
+    SystemLogCapture log;
+    SeenBox box;
+    AnswerBox(box, QMessageBox::Ok);
+    EXPECT_FALSE(App().OpenBrowserToAddress(address));
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(box.text, QStringLiteral("The browser could not be launched to handle the requested Web page."));
+    ASSERT_EQ(SystemLogCapture::Lines().size(), 1u);
+    const QString line = QString::fromStdString(SystemLogCapture::Lines()[0]);
+    EXPECT_FALSE(HoldsRawControls(line)) << line.toStdString();
+    EXPECT_TRUE(
+        line.contains(QStringLiteral("https://alm.example/web\\x1B[2J\\x1B]0;pwned\\x07\\u202Egpj/5/issues/1/")))
+        << line.toStdString();
+}
+
+namespace {
+// The real program on a virtual X display, each box or dialog answered with a key as a person
+// would; the run's exit status tells whether the link was handed on.
+class ExitStatusTest : public EndToEndTest
 {
 protected:
     void SetUp() override
     {
         EndToEndTest::SetUp();
-        m_Link = QStringLiteral("vlstudio://buildsrv:4900//My Project/dfct?recordID=3");
-        m_Sent = QStringLiteral("vlstudio://buildsrv:4900//My%20Project/dfct?recordID=3");
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "Xvfb and xdotool are needed";
+        QByteArray display;
+        StartHelper(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("640x480x24")},
+                    display);
+        ASSERT_FALSE(display.isEmpty());
+        m_ExtraEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_ExtraEnvironment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display));
     }
 
-    void UseClient(const QString& clientPath, int timeoutMs)
+    // Runs the program on link; when `key` is given, presses it in the program's window once
+    // `shownText` is on standard error. The exit status, or -1 when it did not end in time.
+    int RunAnswering(const QString& link, const char* shownText, const char* key)
     {
-        WriteSettings("openpref:1\nclientloc:" + clientPath.toStdString() +
-                      "\ndefaultclienttimeout:" + std::to_string(timeoutMs) + "\n");
+        QProcess program;
+        program.setProcessEnvironment(Environment());
+        program.start(kProgram, {link});
+        EXPECT_TRUE(program.waitForStarted(5000));
+        if (key != nullptr) {
+            QByteArray err;
+            QElapsedTimer t;
+            t.start();
+            while (!err.contains(shownText) && t.elapsed() < kRunMs && program.state() == QProcess::Running) {
+                program.waitForReadyRead(50);
+                err += program.readAllStandardError();
+            }
+            if (!err.contains(shownText)) {
+                ADD_FAILURE() << "the window never showed: " << err.constData();
+                program.kill();
+                program.waitForFinished(5000);
+                return -1;
+            }
+            QProcess press;
+            press.setProcessEnvironment(Environment());
+            press.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+                        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--name"), QStringLiteral("Corvane ALM URL Redirector"),
+                         QStringLiteral("windowfocus"), QStringLiteral("--sync"), QStringLiteral("key"),
+                         QString::fromLatin1(key)});
+            if (!press.waitForFinished(10000))
+                press.kill();
+            press.waitForFinished(1000);
+        }
+        if (!program.waitForFinished(kRunMs)) {
+            program.kill();
+            program.waitForFinished(5000);
+            return -1;
+        }
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        return program.exitCode();
     }
-
-    // A link to the client stand-in under another name (the path the user configured).
-    QString ClientAt(const QString& relative)
-    {
-        const QString path = QString::fromStdString(Home()) + QLatin1Char('/') + relative;
-        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        EXPECT_TRUE(QFile::link(kClientStub, path));
-        return path;
-    }
-
-    PerUserSegmentLock m_SegmentLock;
-    QString m_Link;
-    QString m_Sent;
 };
+}  // namespace
 
-TEST_F(NativeRouteTest, RunningClientTakesTheLinkAndNoSecondClientStarts)
+TEST_F(ExitStatusTest, ZeroWhenTheLinkWasHandedOnOneWhenNot)
 {
-    QByteArray ready;
-    StartHelper(kClientStub, {QStringLiteral("--record"), m_Record}, ready);
-    ASSERT_EQ(ready, QByteArray("ready"));
-    // Were a second client started, it would record an "arg" line.
-    UseClient(ClientAt(QStringLiteral("client")), 1500);
-    const Run run = RunRedirector(m_Link);
-    EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
-    EXPECT_EQ(run.exitCode, 0);
-    QThread::msleep(200);
-    EXPECT_EQ(QString::fromUtf8(ReadFile(m_Record)), QStringLiteral("shm ") + m_Sent + QLatin1Char('\n'));
-}
-
-TEST_F(NativeRouteTest, WithoutARunningClientTheClientIsStartedWithTheLink)
-{
+    PerUserSegmentLock segment;
+    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5")});
+    const QString client = QString::fromStdString(Home()) + QStringLiteral("/client");
+    ASSERT_TRUE(QFile::link(kClientStub, client));
     struct Case
     {
         const char* name;
-        QString clientPath;
+        std::string settings;
+        const char* link;
+        const char* shown;  // on standard error when the window is up
+        const char* key;    // null: nothing to answer
+        int status;
     };
-    const QString bundle = QString::fromStdString(Home()) + QStringLiteral("/Apps/Corvane ALM Client.app");
-    ClientAt(QStringLiteral("Apps/Corvane ALM Client.app/Contents/MacOS/vlclient"));
-    QFile plist(bundle + QStringLiteral("/Contents/Info.plist"));
-    ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
-    plist.write("<?xml version=\"1.0\"?>\n<plist><dict><key>CFBundleExecutable</key><string>vlclient</string>"
-                "</dict></plist>\n");
-    plist.close();
+    // clang-format off
     const Case cases[] = {
-        {"plain executable", ClientAt(QStringLiteral("client"))},
-        {"path with spaces", ClientAt(QStringLiteral("My Programs/Corvane Client"))},
-        {"application bundle", bundle},
+        {"browser asked",         "openpref:2\n", "vlstudio://127.0.0.1:%PORT%//P/dfct?recordID=1", nullptr, nullptr, 0},
+        {"client started",        "openpref:1\nclientloc:" + client.toStdString() + "\ndefaultclienttimeout:100\n",
+                                                  "vlstudio://127.0.0.1:%PORT%//P/dfct?recordID=1", nullptr, nullptr, 0},
+        {"version box answered",  "openpref:2\n", "vlstudio://print_version", "2026.2.0 Build 05", "Return", 0},
+        {"error box answered",    "openpref:2\n", "vlstudio://127.0.0.1:%PORT%//Nope/dfct?recordID=1", "No such project.", "Return", 1},
+        {"invalid link",          "openpref:2\n", "vlstudio://buildsrv//Project/dfct", "port number", "Return", 1},
+        {"preferences cancelled", "openpref:2\n", "vlstudio://config", nullptr, "Escape", 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
-        QFile::remove(m_Record);
-        UseClient(c.clientPath, 100);
-        const Run run = RunRedirector(m_Link);
-        EXPECT_TRUE(run.finished) << c.name << ": " << run.stdErr.toStdString();
-        EXPECT_EQ(run.exitCode, 0) << c.name;
-        ASSERT_TRUE(WaitForFile(m_Record, 10000)) << c.name << ": the client was not started";
-        EXPECT_EQ(QString::fromUtf8(ReadFile(m_Record)), QStringLiteral("arg ") + m_Sent + QLatin1Char('\n')) << c.name;
+        WriteSettings(c.settings);
+        const QString link = QString::fromUtf8(c.link).replace(QStringLiteral("%PORT%"), port);
+        // A dialog writes nothing on standard error: the search waits for its window.
+        const int status = RunAnswering(link, c.shown ? c.shown : "", c.key);
+        ASSERT_NE(status, -1) << c.name << ": the run did not end";
+        EXPECT_EQ(status, c.status) << c.name;
     }
-}
-
-TEST_F(NativeRouteTest, ClientThatCannotBeStartedIsReported)
-{
-    // It exists (so the preferences are complete) but cannot be executed.
-    const QString client = QString::fromStdString(Home()) + QStringLiteral("/not-a-program");
-    QFile file(client);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("text\n");
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    UseClient(client, 100);
-    const QString expected = QStringLiteral("Could not start the native client at: %1 "
-                                            "Could not start process: Could not find executable: %1")
-                                 .arg(client);
-    const Run run = RunRedirector(m_Link, expected);
-    EXPECT_TRUE(run.stdErr.contains(expected)) << run.stdErr.toStdString();
-    EXPECT_FALSE(run.finished);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -128,5 +129,67 @@ TEST_F(LauncherTest, ApplicationByPathGetsItsDocuments)
                                                  CVLString("https://x/"), &message))
         << StdStr(message);
     EXPECT_EQ(Recorded("args"), QByteArray("vlstudio://s:1//P/dfct\nhttps://x/\n"));
+}
+
+// The system-log line names what could not be done: opening a target ("Molvar browser error"),
+// or running an application with documents ("Molvar error"), the document named before the
+// application when it is the document that cannot be resolved.
+TEST_F(LauncherTest, SystemLogLinesNameWhatFailed)
+{
+    WriteScript(m_Bin + QStringLiteral("/xdg-open"), 4);
+    const QString app = m_Dir.filePath(QStringLiteral("app"));
+    WriteScript(app, 0);
+    const std::string missingApp = m_Dir.filePath(QStringLiteral("no-such-app")).toStdString();
+    const std::string missingDocument = m_Dir.filePath(QStringLiteral("no-such-document")).toStdString();
+    struct Case
+    {
+        const char* name;
+        std::function<bool(CVLString*)> launch;
+        std::string head;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"target the opener cannot open",
+         [](CVLString* m) { return MVLaunchAssociatedApplication(CVLString("https://x.example/"), m); },
+         "Molvar browser error encountered: err = 4 (", ") while trying to invoke \"https://x.example/\""},
+        {"application that cannot be resolved",
+         [&](CVLString* m) {
+             return MVLaunchApplicationWithDocuments(CVLString(missingApp.c_str()), CVLString("https://x/"), m);
+         },
+         "Molvar error encountered: err = 2 (", ") while trying to invoke \"" + missingApp + "\""},
+        {"document that cannot be resolved",
+         [&](CVLString* m) {
+             return MVLaunchApplicationWithDocuments(CVLString(app.toUtf8().constData()),
+                                                     CVLString(missingDocument.c_str()), m);
+         },
+         "Molvar error encountered: err = 2 (",
+         ") while trying to invoke \"" + missingDocument + "\" using \"" + app.toStdString() + "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SystemLogCapture log;
+        CVLString message;
+        EXPECT_FALSE(c.launch(&message));
+        EXPECT_FALSE(message.IsEmpty());
+        ASSERT_EQ(SystemLogCapture::Lines().size(), 1u);
+        const std::string& line = SystemLogCapture::Lines()[0];
+        EXPECT_EQ(line.rfind(c.head, 0), 0u) << line;
+        ASSERT_GE(line.size(), c.tail.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - c.tail.size()), c.tail) << line;
+    }
+}
+
+// A target from a link or a server reaches the system log with its control characters visible.
+TEST_F(LauncherTest, HostileTargetReachesTheSystemLogHarmless)
+{
+    WriteScript(m_Bin + QStringLiteral("/xdg-open"), 1);
+    const std::string target = "https://x.example/\x1b[2J\x1b]0;title\x07\xe2\x80\xae\n\rnext";
+    SystemLogCapture log;
+    EXPECT_FALSE(MVLaunchAssociatedApplication(CVLString(target.c_str()), nullptr));
+    ASSERT_EQ(SystemLogCapture::Lines().size(), 1u);
+    const std::string& line = SystemLogCapture::Lines()[0];
+    const std::string tail = "\"https://x.example/\\x1B[2J\\x1B]0;title\\x07\\u202E\\n\\rnext\"";
+    ASSERT_GE(line.size(), tail.size()) << line;
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
 }
 }  // namespace

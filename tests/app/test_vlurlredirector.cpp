@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 
+#include "CVLCommandLineOptions.h"
 #include "CVLHyperlink.h"
 #include "CVLURLRedirectorApp.h"
 
@@ -12,6 +13,9 @@
 #include <QUrl>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 const QString kProgram = QStringLiteral(VL_BINARY_DIR "/app/vlurlredirector");
@@ -155,6 +159,28 @@ const OptionCase kOptionCases[] = {
      false,
      "Usage: vlurlredirector LINK"},
     {"helpInGerman", {QStringLiteral("--help")}, "de_DE.UTF-8", 0, true, false, "Aufruf: vlurlredirector LINK"},
+    {"webAddressWithoutLink",
+     {QStringLiteral("--web-address")},
+     nullptr,
+     2,
+     false,
+     true,
+     "vlurlredirector: option --web-address needs a link"},
+    {"webAddressWithTwoLinks",
+     {QStringLiteral("--web-address"), QStringLiteral("vlstudio://a:1//P/dfct"),
+      QStringLiteral("vlstudio://b:1//P/dfct")},
+     nullptr,
+     2,
+     false,
+     true,
+     "vlurlredirector: unexpected argument: vlstudio://b:1//P/dfct"},
+    {"hostileUnknownOption",
+     {QStringLiteral("-\x1b]0;title\x07")},
+     nullptr,
+     2,
+     false,
+     true,
+     "vlurlredirector: unknown option: -\\x1B]0;title\\x07"},
 };
 
 void PrintTo(const OptionCase& c, std::ostream* os)
@@ -195,7 +221,8 @@ TEST_P(ProgramOptionTest, AnswersInTheTerminalWithoutADisplay)
         EXPECT_TRUE((c.usageOnStdOut ? err : out).isEmpty()) << (c.usageOnStdOut ? err : out).toStdString();
         EXPECT_EQ(usage.section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(c.firstLine)) << usage.toStdString();
         for (const char* part : {"vlstudio://config", "vlstudio://print_version", "vlstudio://print_debug",
-                                 "~/.molvar/vlurlredirector.conf", "man vlurlredirector", "--help", "--version"})
+                                 "~/.molvar/vlurlredirector.conf", "man vlurlredirector", "--help", "--version",
+                                 "--web-address LINK", "Exit status:", "  --   "})
             EXPECT_TRUE(usage.contains(QString::fromLatin1(part))) << part << " missing in:\n" << usage.toStdString();
     } else {
         QString version;
@@ -215,3 +242,109 @@ INSTANTIATE_TEST_SUITE_P(Options, ProgramOptionTest, ::testing::ValuesIn(kOption
                          [](const ::testing::TestParamInfo<OptionCase>& param) {
                              return std::string(param.param.name);
                          });
+
+// A link given where no display can be opened: one line that says so, status 1, no abort and
+// no core, at once.
+TEST_F(ProgramTest, WithoutADisplayOneLineAndStatusOne)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList args;
+        std::vector<std::pair<const char*, const char*>> environment;
+        const char* reason;  // null: whatever the toolkit says
+    };
+    // An X display number nobody serves.
+    int unused = 4242;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
+        ++unused;
+    const std::string noServer = ":" + std::to_string(unused);
+    const Case cases[] = {
+        {"nothing set", {QStringLiteral("vlstudio://print_version")}, {}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"after --",
+         {QStringLiteral("--"), QStringLiteral("--help")},
+         {},
+         "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"X display without a server",
+         {QStringLiteral("vlstudio://print_version")},
+         {{"DISPLAY", noServer.c_str()}},
+         nullptr},
+        {"Wayland display without a server",
+         {QStringLiteral("vlstudio://print_version")},
+         {{"WAYLAND_DISPLAY", "vl-test-nowhere"}},
+         nullptr},
+        {"platform that cannot start",
+         {QStringLiteral("vlstudio://print_version")},
+         {{"QT_QPA_PLATFORM", "vl-no-such-platform"}},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env;  // nothing of the session inherited
+        env.insert(QStringLiteral("HOME"), QString::fromStdString(Home()));
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(Home()));
+        for (const auto& variable : c.environment)
+            env.insert(QString::fromLatin1(variable.first), QString::fromLatin1(variable.second));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        QElapsedTimer t;
+        t.start();
+        p.start(kProgram, c.args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_LT(t.elapsed(), 3000);
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "no abort, no core";
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+        const QString head = QStringLiteral("vlurlredirector: cannot open a display: ");
+        const QString tail = QStringLiteral("; the link was not opened\n");
+        EXPECT_TRUE(err.startsWith(head)) << err.toStdString();
+        EXPECT_TRUE(err.endsWith(tail)) << err.toStdString();
+        if (c.reason)
+            EXPECT_EQ(err, head + QString::fromLatin1(c.reason) + tail);
+        else
+            EXPECT_GT(err.size(), head.size() + tail.size()) << "the reason is missing";
+    }
+}
+
+TEST(CommandLineOptionsTest, ArgumentsTakenApart)
+{
+    using O = CVLCommandLineOptions;
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> argv;  // after the program
+        O::answer what;
+        const char* option;
+        const char* webLink;
+        std::vector<std::string> links;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"one link",                {"vlstudio://a:1//P/dfct"},                       O::answerNone,       nullptr,          nullptr, {"vlstudio://a:1//P/dfct"}},
+        {"links keep their order",  {"l1", "l2"},                                     O::answerNone,       nullptr,          nullptr, {"l1", "l2"}},
+        {"-- ends the options",     {"--", "--help", "-x"},                           O::answerNone,       nullptr,          nullptr, {"--help", "-x"}},
+        {"first option decides",    {"--version", "--help"},                          O::answerVersion,    "--version",      nullptr, {}},
+        {"web address",             {"--web-address", "vlstudio://a:1//P/dfct"},      O::answerWebAddress, "--web-address",  "vlstudio://a:1//P/dfct", {}},
+        {"web address with =",      {"--web-address=vlstudio://a:1//P/dfct"},         O::answerWebAddress, "--web-address=vlstudio://a:1//P/dfct", "vlstudio://a:1//P/dfct", {}},
+        {"web address takes -x",    {"--web-address", "-x"},                          O::answerWebAddress, "--web-address",  "-x",    {}},
+        {"web address, no link",    {"--web-address"},                                O::answerUsageError, "--web-address",  nullptr, {}},
+        {"web address, two links",  {"--web-address", "l1", "l2"},                    O::answerUsageError, "l2",             "l1",    {"l2"}},
+        {"a prefix is no option",   {"--web"},                                        O::answerUsageError, "--web",          nullptr, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const char*> argv{"vlurlredirector"};
+        argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+        const O::Arguments parsed = O::Parse(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(parsed.what, c.what);
+        EXPECT_EQ(std::string(parsed.option ? parsed.option : "<none>"), std::string(c.option ? c.option : "<none>"));
+        EXPECT_EQ(std::string(parsed.webAddressLink ? parsed.webAddressLink : "<none>"),
+                  std::string(c.webLink ? c.webLink : "<none>"));
+        EXPECT_EQ(std::vector<std::string>(parsed.links.begin(), parsed.links.end()), c.links);
+    }
+}

@@ -12,10 +12,13 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <QDialog>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 const int kShortQuitMs = 200;
@@ -25,8 +28,9 @@ CVLURLRedirectorApp_Mac& App()
     return *qobject_cast<CVLURLRedirectorApp_Mac*>(QCoreApplication::instance());
 }
 
-// Runs the main event loop, with a guard far beyond any wait of these tests.
-qint64 RunEventLoopMs()
+// Runs the main event loop, with a guard far beyond any wait of these tests; `status` (when
+// given) receives what the loop ended with.
+qint64 RunEventLoopMs(int* status = nullptr)
 {
     QElapsedTimer clock;
     clock.start();
@@ -34,7 +38,10 @@ qint64 RunEventLoopMs()
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(20000);
-    EXPECT_NE(QCoreApplication::exec(), 99) << "the application never quit";
+    const int result = QCoreApplication::exec();
+    EXPECT_NE(result, 99) << "the application never quit";
+    if (status)
+        *status = result;
     return clock.elapsed();
 }
 }  // namespace
@@ -84,32 +91,68 @@ TEST(AppShellEvents, WithoutAValidOpenUrlEventTheApplicationQuitsAtTheQuitTime)
     EXPECT_EQ(CMVQtModalHook::GetUnexpectedCount(), 0);
 }
 
-TEST(AppShellEvents, ALinkArrivingWhileOneIsHandledIsNotTaken)
+TEST(AppShellEvents, ALinkArrivingWhileOneIsHandledIsHandledAfterIt)
 {
     App().SetQuitTimeoutMS(kShortQuitMs);
 
-    int windows = 0;
+    std::vector<std::string> windows;
     std::string linkDuringDialog;
     CMVQtModalHook::EnqueueAction([&](QWidget* w) {
-        ++windows;
+        windows.push_back(w->metaObject()->className());
         QPointer<CVLQtConfigDlg> dlg = qobject_cast<CVLQtConfigDlg*>(w);
-        ASSERT_FALSE(dlg.isNull()) << "expected the preferences dialog, got " << w->metaObject()->className();
-        // A second link while the first one's dialog is open: were it taken, it would replace
-        // the stored link and its own handling would open the version box after this dialog.
+        if (dlg.isNull()) {
+            ADD_FAILURE() << "expected the preferences dialog first";
+            return;
+        }
+        // A second link while the first one's dialog is open: it waits its turn and never
+        // replaces the link being handled.
         QFileOpenEvent second(QUrl(QStringLiteral("vlstudio://print_version")));
         QCoreApplication::sendEvent(&App(), &second);
         linkDuringDialog = App().GetLink().GetBufferPtr();
+        EXPECT_EQ(App().GetPendingLinkCount(), 1);
         QTimer::singleShot(0, dlg, [dlg] { dlg->GetForm().buttonBox->button(QDialogButtonBox::Cancel)->click(); });
+    });
+    std::string secondBox;
+    CMVQtModalHook::EnqueueAction([&](QWidget* w) {
+        windows.push_back(w->metaObject()->className());
+        secondBox = qobject_cast<QMessageBox*>(w)->text().toStdString();
+        qobject_cast<QDialog*>(w)->accept();
     });
 
     QFileOpenEvent first(QUrl(QStringLiteral("vlstudio://config")));
     QCoreApplication::sendEvent(&App(), &first);
-    RunEventLoopMs();
-    // Whatever the second event had scheduled gets its chance before the test looks.
-    QCoreApplication::processEvents();
+    int status = -1;
+    RunEventLoopMs(&status);
 
-    EXPECT_EQ(windows, 1);
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0], "CVLQtConfigDlg");
+    EXPECT_EQ(windows[1], "QMessageBox");
+    EXPECT_EQ(secondBox.rfind("2026.2.0 Build 05 (", 0), 0u) << secondBox;
     EXPECT_EQ(linkDuringDialog, "vlstudio://config");
-    EXPECT_STREQ(App().GetLink().GetBufferPtr(), "vlstudio://config");
+    EXPECT_EQ(App().GetPendingLinkCount(), 0);
+    // The preferences were cancelled: one link of the run was not handed on.
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(CMVQtModalHook::GetUnexpectedCount(), 0);
+}
+
+TEST(AppShellEvents, LinksArrivingTogetherAreHandledInOrderAndTheRunEndsWithZero)
+{
+    App().SetQuitTimeoutMS(kShortQuitMs);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2; ++i)
+        CMVQtModalHook::EnqueueAction([&](QWidget* w) {
+            texts.push_back(qobject_cast<QMessageBox*>(w)->text().toStdString());
+            qobject_cast<QDialog*>(w)->accept();
+        });
+    QFileOpenEvent version(QUrl(QStringLiteral("vlstudio://print_version")));
+    QFileOpenEvent debug(QUrl(QStringLiteral("vlstudio://print_debug")));
+    QCoreApplication::sendEvent(&App(), &version);
+    QCoreApplication::sendEvent(&App(), &debug);
+    int status = -1;
+    RunEventLoopMs(&status);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].find("Mem key name:"), std::string::npos) << "the version box comes first";
+    EXPECT_NE(texts[1].find("\nLink: vlstudio://print_debug"), std::string::npos) << texts[1];
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(CMVQtModalHook::GetUnexpectedCount(), 0);
 }

@@ -3,6 +3,7 @@
 #include "CMVQtModalHook.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -11,7 +12,13 @@ void AnswerBox(SeenBox& seen, QMessageBox::StandardButton click)
 {
     CMVQtModalHook::EnqueueAction([&seen, click](QWidget* w) {
         QMessageBox* box = qobject_cast<QMessageBox*>(w);
-        ASSERT_NE(box, nullptr) << "expected a message box, got " << w->metaObject()->className();
+        if (box == nullptr) {
+            ADD_FAILURE() << "expected a message box, got " << w->metaObject()->className();
+            // Closed at once: the test fails now rather than at a time limit.
+            if (QDialog* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            return;
+        }
         seen.shown = true;
         seen.icon = box->icon();
         seen.buttons = box->standardButtons();
@@ -24,7 +31,11 @@ void AnswerBox(SeenBox& seen, QMessageBox::StandardButton click)
         for (QAbstractButton* b : box->buttons())
             seen.texts[box->standardButton(b)] = b->text();
         QAbstractButton* answer = box->button(click);
-        ASSERT_NE(answer, nullptr) << "the box has no such button";
+        if (answer == nullptr) {
+            ADD_FAILURE() << "the box has no such button";
+            box->reject();
+            return;
+        }
         answer->click();
     });
 }

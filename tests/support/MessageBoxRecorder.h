@@ -24,6 +24,6 @@ struct SeenBox
     QMap<QMessageBox::StandardButton, QString> texts;  // the label of each button
 };
 
-// Queues the answer; `seen` must outlive the box. A window that is not a message box fails the
-// test and is left to the hook.
+// Queues the answer; `seen` must outlive the box. A window that is not a message box, or a box
+// without that button, fails the test and is closed at once.
 void AnswerBox(SeenBox& seen, QMessageBox::StandardButton click);

@@ -18,6 +18,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // A box that a test did not expect is closed at once instead of hanging the run.
     CMVQtModalHook::SetDismissUnexpected(true);
+    // Nor can a window whose answer failed half-way.
+    CMVQtModalHook::SetActionTimeLimitMs(10000);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

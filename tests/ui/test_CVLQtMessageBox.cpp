@@ -400,6 +400,69 @@ TEST_F(MessageBoxTest, MarkupInEveryFamilyIsShownAsPlainText)
     }
 }
 
+// Control and bidirectional characters, whoever put them into a text, never reach a box's
+// labels raw; line breaks stay. Standard error gets them as visible escapes on one line.
+TEST_F(MessageBoxTest, ControlCharactersInEveryFamilyAreShownVisibly)
+{
+    const QString hostile = QStringLiteral("Server says\x1b[2J\x1b]0;title\x07") + QChar(0x202E) +
+                            QStringLiteral("txt.exe\nsecond line\x7f") + QChar(0x9B);
+    const QString shown =
+        QStringLiteral("Server says\\x1B[2J\\x1B]0;title\\x07\\u202Etxt.exe\nsecond line\\x7F\\u009B");
+    const CVLString text(hostile);
+    CVLStringList items;
+    items.AddStringToList(text, 0x7fffffff);
+    QPixmap pixmap(16, 16);
+    const std::pair<const char*, std::function<void()>> boxes[] = {
+        {"VLCriticalBoxOk", [&] { CVLQtMessageBox::VLCriticalBoxOk(nullptr, text); }},
+        {"OwnTextsWarningYesNo",
+         [&] {
+             CVLQtMessageBox::VLWarningBoxYesNo(nullptr, hostile, QStringLiteral("Yes"), QStringLiteral("No"),
+                                                QMessageBox::No);
+         }},
+        {"MVMessageBox", [&] { MVMessageBox(text, nullptr, QMessageBox::Critical); }},
+        {"MVAskBox", [&] { MVAskBox(text, nullptr, QMessageBox::Warning, "&Yes", "&No"); }},
+        {"MVMessageBoxYesNoList", [&] { MVMessageBoxYesNoList(nullptr, text, items, text, pixmap); }},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.first);
+        bool seen = false;
+        bool shownAsIntended = false;
+        CMVQtModalHook::EnqueueAction([&](QWidget* w) {
+            seen = true;
+            for (QLabel* label : w->findChildren<QLabel*>()) {
+                for (const QChar c : label->text()) {
+                    const ushort u = c.unicode();
+                    EXPECT_FALSE((u < 0x20 && u != '\n') || (u >= 0x7F && u <= 0x9F) || u == 0x202E)
+                        << "raw U+" << std::hex << u << " in " << label->text().toStdString();
+                }
+                shownAsIntended = shownAsIntended || label->text().contains(shown);
+            }
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        std::fflush(stderr);
+        char path[] = "/tmp/vl_stderr_XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        const int saved = dup(2);
+        dup2(fd, 2);
+        b.second();
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        QFile file(QString::fromLatin1(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(file.readAll());
+        close(fd);
+        unlink(path);
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(shownAsIntended);
+        QString line = shown;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        EXPECT_TRUE(logged.contains(line + QLatin1Char('\n')) || logged.contains(line + QStringLiteral("  \n")))
+            << logged.toStdString();
+    }
+}
+
 // --- cursor and widget helpers -----------------------------------------------------------
 
 TEST(ChangeCursorTest, PopsEverythingItPushed)
