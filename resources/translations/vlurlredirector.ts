@@ -77,8 +77,42 @@ Manual: man %2
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1: unknown option: %2
+        <source>       %1 --web-address LINK
 </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  --web-address LINK
+             prints the web client&apos;s address of the link&apos;s item (asks
+             the link&apos;s server; no display, browser or box) and exits
+  --         ends the options: every later argument is a link
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exit status:
+  0  the link was handed on (the browser asked, the client took the
+     link or was started, a special link did its job, the preferences
+     saved), or the option was answered
+  1  the link was not handed on (an error was shown, the user
+     cancelled, or no display could be opened)
+  2  the command line was not understood
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CVLDisplayCheck</name>
+    <message>
+        <source>vlurlredirector: cannot open a display: %1; the link was not opened</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>neither DISPLAY nor WAYLAND_DISPLAY is set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no Qt platform plugin could be initialized</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -91,6 +125,14 @@ Manual: man %2
     <message>
         <source>Changes have been made.
 Do you want to save the changes?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Programs (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -221,16 +263,40 @@ Do you want to save the changes?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Could not write to the shared memory segment. </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Could not start the native client at: %0
 %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>There was an error parsing the hyperlink.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>native client</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>web browser</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not chosen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open links in: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Client path: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Client timeout: %1 ms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>vlurlredirector: the link was not handed to a running client (%1); starting the client</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

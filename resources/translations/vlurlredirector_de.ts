@@ -91,10 +91,55 @@ Handbuch: man %2
 </translation>
     </message>
     <message>
-        <source>%1: unknown option: %2
+        <source>       %1 --web-address LINK
 </source>
-        <translation>%1: unbekannte Option: %2
+        <translation>       %1 --web-address LINK
 </translation>
+    </message>
+    <message>
+        <source>  --web-address LINK
+             prints the web client&apos;s address of the link&apos;s item (asks
+             the link&apos;s server; no display, browser or box) and exits
+  --         ends the options: every later argument is a link
+</source>
+        <translation>  --web-address LINK
+             gibt die Adresse des Eintrags im Webclient aus (fragt den
+             Server des Links; ohne Display, Browser oder Meldung) und endet
+  --         beendet die Optionen: jedes weitere Argument ist ein Link
+</translation>
+    </message>
+    <message>
+        <source>Exit status:
+  0  the link was handed on (the browser asked, the client took the
+     link or was started, a special link did its job, the preferences
+     saved), or the option was answered
+  1  the link was not handed on (an error was shown, the user
+     cancelled, or no display could be opened)
+  2  the command line was not understood
+</source>
+        <translation>Rückgabewert:
+  0  der Link wurde weitergegeben (Browser aufgerufen, Client hat den
+     Link übernommen oder wurde gestartet, Sonderlink ausgeführt,
+     Einstellungen gespeichert) oder die Option beantwortet
+  1  der Link wurde nicht weitergegeben (Fehler angezeigt, vom Benutzer
+     abgebrochen oder kein Display)
+  2  die Befehlszeile wurde nicht verstanden
+</translation>
+    </message>
+</context>
+<context>
+    <name>CVLDisplayCheck</name>
+    <message>
+        <source>vlurlredirector: cannot open a display: %1; the link was not opened</source>
+        <translation>vlurlredirector: Es kann kein Display geöffnet werden: %1; der Link wurde nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>neither DISPLAY nor WAYLAND_DISPLAY is set</source>
+        <translation>weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt</translation>
+    </message>
+    <message>
+        <source>no Qt platform plugin could be initialized</source>
+        <translation>kein Qt-Plattform-Plugin konnte initialisiert werden</translation>
     </message>
 </context>
 <context>
@@ -108,6 +153,14 @@ Handbuch: man %2
 Do you want to save the changes?</source>
         <translation>Es wurden Änderungen vorgenommen.
 Möchten Sie die Änderungen speichern?</translation>
+    </message>
+    <message>
+        <source>Programs (*)</source>
+        <translation>Programme (*)</translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>Alle Dateien (*)</translation>
     </message>
 </context>
 <context>
@@ -237,10 +290,6 @@ Möchten Sie die Änderungen speichern?</translation>
         <translation>Der Browser für die angeforderte Webseite konnte nicht gestartet werden.</translation>
     </message>
     <message>
-        <source>Could not write to the shared memory segment. </source>
-        <translation>In das gemeinsame Speichersegment konnte nicht geschrieben werden. </translation>
-    </message>
-    <message>
         <source>Could not start the native client at: %0
 %1</source>
         <translation>Der native Client unter %0 konnte nicht gestartet werden.
@@ -249,6 +298,34 @@ Möchten Sie die Änderungen speichern?</translation>
     <message>
         <source>There was an error parsing the hyperlink.</source>
         <translation>Beim Auswerten des Hyperlinks ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>native client</source>
+        <translation>nativer Client</translation>
+    </message>
+    <message>
+        <source>web browser</source>
+        <translation>Webbrowser</translation>
+    </message>
+    <message>
+        <source>not chosen</source>
+        <translation>nicht gewählt</translation>
+    </message>
+    <message>
+        <source>Open links in: %1</source>
+        <translation>Links öffnen in: %1</translation>
+    </message>
+    <message>
+        <source>Client path: %1</source>
+        <translation>Client-Pfad: %1</translation>
+    </message>
+    <message>
+        <source>Client timeout: %1 ms</source>
+        <translation>Client-Zeitlimit: %1 ms</translation>
+    </message>
+    <message>
+        <source>vlurlredirector: the link was not handed to a running client (%1); starting the client</source>
+        <translation>vlurlredirector: Der Link wurde keinem laufenden Client übergeben (%1); der Client wird gestartet</translation>
     </message>
 </context>
 <context>
