@@ -190,7 +190,8 @@ int CVLQtSharedMem::FindSegment(bool createKeyFile, int& id)
     const CVLQtIpcKey::eState file = CVLQtIpcKey::KeyOf(m_SegmentKeyFile, createKeyFile, key);
     if (file != CVLQtIpcKey::kPrivate) {
         if (file == CVLQtIpcKey::kMissing)
-            m_SystemText = QStringLiteral("%1: the key file does not exist").arg(m_SegmentKeyFile);
+            // The name only: the folder comes from the environment and is not shown.
+            m_SystemText = QStringLiteral("%1: no such key file").arg(QFileInfo(m_SegmentKeyFile).fileName());
         else if (file == CVLQtIpcKey::kFailed)
             SetSystemText("key file", errno);
         return file;
