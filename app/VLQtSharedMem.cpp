@@ -163,6 +163,13 @@ QDateTime CVLQtSharedMem::StampString(QString& text) const
     return now;
 }
 
+int CVLQtSharedMem::LockWaitMs() const
+{
+    // A holder that kept the lock past the bound once is not waited for again: the run's waits
+    // on the lock add up to one bound, not one per step.
+    return m_bLockStuck ? 0 : GetLockTimeoutMs();
+}
+
 bool CVLQtSharedMem::AcquireLock(int timeoutMs)
 {
     switch (m_Lock.Acquire(timeoutMs)) {
@@ -272,7 +279,7 @@ bool CVLQtSharedMem::BeginAccess(bool reportAttachError)
             return false;
         }
     }
-    if (!AcquireLock(GetLockTimeoutMs()))
+    if (!AcquireLock(LockWaitMs()))
         return false;
     if (!IsAttached() && !AttachLocked(reportAttachError)) {
         m_Lock.Release();
@@ -312,7 +319,7 @@ bool CVLQtSharedMem::CreateIfNeeded(unsigned size)
             return false;
         }
         // Made and attached under the lock, as Qt does, so that no detach removes it meanwhile.
-        if (!AcquireLock(GetLockTimeoutMs()))
+        if (!AcquireLock(LockWaitMs()))
             return false;
         AccessEnd<CVLSystemVLock> release(m_Lock, &CVLSystemVLock::Release);
         int id = -1;
@@ -518,8 +525,7 @@ bool CVLQtSharedMem::Close()
         m_SystemText.clear();
         if (!IsAttached())
             return false;
-        // A holder that kept the lock past the bound once is not waited for again on the way out.
-        if (!AcquireLock(m_bLockStuck ? 0 : GetLockTimeoutMs())) {
+        if (!AcquireLock(LockWaitMs())) {
             Detach(false);
             return false;
         }

@@ -21,7 +21,8 @@
 // private to this user."): a key file that is not this user's own, and a segment or lock not
 // owned and made by this user or open to group or others; another local user can make objects
 // under the user's keys, and no link may reach them.
-// No wait for the lock is longer than GetLockTimeoutMs(); a lock not had in time fails with
+// No wait for the lock is longer than GetLockTimeoutMs(), and once one ran out the same object
+// tries without waiting until it has the lock again; a lock not had in time fails with
 // "Could not lock the shared memory segment.".
 class CVLQtSharedMem
 {
@@ -90,6 +91,8 @@ private:
     bool BeginAccess(bool reportAttachError);
     void EndAccess() noexcept;
     bool AcquireLock(int timeoutMs);
+    // The bound, or no wait at all once a wait of this object ran out and no lock was had since.
+    int LockWaitMs() const;
     // Copies the NUL-terminated text at offset 0; false when no NUL lies inside the segment.
     bool ReadSegmentText(QByteArray& text) const;
     // With the lock held: the segment's text and whether its stamp is the one last seen here

@@ -444,6 +444,14 @@ TEST_F(SharedMemTest, LockHeldByAnotherProgramOfTheUserEndsInALockErrorNotAHang)
             << c.name << ": " << c.object.GetLastError().toStdString();
         EXPECT_TRUE(c.object.GetWasLastErrLockTimeoutErr()) << c.name;
     }
+    // A holder that kept the lock past the bound is not waited for again by the same object: a
+    // run's waits add up to one bound.
+    QElapsedTimer again;
+    again.start();
+    EXPECT_FALSE(m_Writer.WriteMem(QStringLiteral("y")));
+    EXPECT_FALSE(m_Writer.PeekChanged(changed));
+    EXPECT_LT(again.elapsed(), 200);
+    EXPECT_TRUE(m_Writer.GetWasLastErrLockTimeoutErr());
     // Nothing is read or written in a detach: it happens without the lock, and the segment stays
     // for the others.
     EXPECT_FALSE(closing.IsAttached());
