@@ -1,22 +1,18 @@
 #include "VLQtSharedMem.h"
 
-#include "CVLUserIpcFolder.h"
+#include "CVLQtIpcKey.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
-#include <exception>
-#include <fcntl.h>
 #include <sys/ipc.h>
-#include <sys/sem.h>
 #include <sys/shm.h>
-#include <time.h>
 #include <unistd.h>
 
 const QString CVLQtSharedMem::m_gDateTimeFormatStr = QStringLiteral("MMddyyyyhhmmsszzz");
@@ -31,192 +27,75 @@ QString Tr(const char* text)
 
 const char* const kLockFailed = QT_TRANSLATE_NOOP("CVLQtSharedMem", "Could not lock the shared memory segment.");
 const char* const kInvalidData = QT_TRANSLATE_NOOP("CVLQtSharedMem", "Invalid data encountered in the shared memory.");
-const char* const kInitLockFailed = QT_TRANSLATE_NOOP("CVLQtSharedMem", "Could not lock the memory to initialize it.");
 const char* const kAttachFailed = QT_TRANSLATE_NOOP("CVLQtSharedMem", "Attaching failed.");
+const char* const kCreateFailed = QT_TRANSLATE_NOOP("CVLQtSharedMem", "Creating the memory failed.");
+const char* const kTooLarge =
+    QT_TRANSLATE_NOOP("CVLQtSharedMem", "Write request was greater than the size of the shared memory.");
 const char* const kNotPrivate =
     QT_TRANSLATE_NOOP("CVLQtSharedMem", "The shared memory segment is not private to this user.");
-const char* const kFolderNotPrivate =
-    QT_TRANSLATE_NOOP("CVLQtSharedMem", "The folder for the shared memory segment is not private to this user.");
 
-// semctl's fourth argument, which the C library leaves to the caller to declare.
-union SemArgument
-{
-    int val;
-    struct semid_ds* buf;
-    unsigned short* array;
-};
-
-// Qt's name for a key file: its prefix, the key's ASCII letters, the SHA-1 of the key in hex.
-QString KeyFileName(const QString& folder, const char* prefix, const QString& key)
-{
-    QString name = folder + QLatin1Char('/') + QLatin1String(prefix);
-    for (const QChar c : key)
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
-            name += c;
-    name += QLatin1String(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
-    return name;
-}
-
-// The System V key Qt derives from a key file; the file is made first when `create` is set
-// (it lies in the user's private folder, so nobody else can have made it).
-key_t KeyOfFile(const QString& file, bool create)
-{
-    const QByteArray name = QFile::encodeName(file);
-    if (create) {
-        const int fd = ::open(name.constData(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0)
-            ::close(fd);
-    }
-    return ::ftok(name.constData(), 'Q');
-}
-
-// Owned and created by this user, no access for group or others.
+// Owned and made by this user, no access for group or others.
 bool IsPrivate(const struct ipc_perm& permissions)
 {
     return permissions.uid == ::getuid() && permissions.cuid == ::getuid() && (permissions.mode & 077) == 0;
 }
-
-enum class ObjectState
-{
-    Missing,
-    Private,
-    Foreign,
-    Failed
-};
-
-ObjectState SegmentState(key_t key, int* attachCount)
-{
-    if (key == key_t(-1))
-        return ObjectState::Failed;
-    const int id = ::shmget(key, 0, 0);
-    if (id < 0)
-        return errno == ENOENT ? ObjectState::Missing : errno == EACCES ? ObjectState::Foreign : ObjectState::Failed;
-    struct shmid_ds info;
-    if (::shmctl(id, IPC_STAT, &info) != 0)
-        return errno == EACCES ? ObjectState::Foreign : ObjectState::Failed;
-    if (attachCount != nullptr)
-        *attachCount = int(info.shm_nattch);
-    return IsPrivate(info.shm_perm) ? ObjectState::Private : ObjectState::Foreign;
-}
-
-// The lock under `key`, made (private, free) when there is none yet; Qt opens an existing one
-// as it is, so a lock made here is the one every Qt program of the user then uses.
-ObjectState OpenLock(key_t key, int& id)
-{
-    id = -1;
-    if (key == key_t(-1))
-        return ObjectState::Failed;
-    id = ::semget(key, 0, 0);
-    if (id < 0 && errno == ENOENT) {
-        id = ::semget(key, 1, 0600 | IPC_CREAT | IPC_EXCL);
-        if (id >= 0) {
-            SemArgument free;
-            free.val = 1;
-            if (::semctl(id, 0, SETVAL, free) != 0)
-                return ObjectState::Failed;
-            return ObjectState::Private;
-        }
-        if (errno == EEXIST)
-            id = ::semget(key, 0, 0);
-    }
-    if (id < 0)
-        return errno == EACCES ? ObjectState::Foreign : ObjectState::Failed;
-    struct semid_ds info;
-    SemArgument stat;
-    stat.buf = &info;
-    if (::semctl(id, 0, IPC_STAT, stat) != 0)
-        return errno == EACCES ? ObjectState::Foreign : ObjectState::Failed;
-    return IsPrivate(info.sem_perm) && info.sem_nsems >= 1 ? ObjectState::Private : ObjectState::Foreign;
-}
-
-// Points Qt's temporary folder, where it places and looks up key files, at the key folder
-// while Qt computes key file names (setKey for the segment, create and attach for the lock).
-// The redirector has one thread, so nothing else reads the variable meanwhile. macOS keeps
-// its own per-user temporary folder.
-class ScopedTempFolder
-{
-public:
-    explicit ScopedTempFolder(const QString& folder)
-    {
-#if !defined(Q_OS_MACOS)
-        m_bSet = !folder.isEmpty();
-        if (!m_bSet)
-            return;  // no private folder: nothing will be created or attached anyway
-        const char* old = std::getenv("TMPDIR");
-        m_bHadOld = old != nullptr;
-        if (m_bHadOld)
-            m_Old = old;
-        ::setenv("TMPDIR", QFile::encodeName(folder).constData(), 1);
-#else
-        Q_UNUSED(folder);
-#endif
-    }
-    ~ScopedTempFolder()
-    {
-#if !defined(Q_OS_MACOS)
-        if (!m_bSet)
-            return;
-        if (m_bHadOld)
-            ::setenv("TMPDIR", m_Old.constData(), 1);
-        else
-            ::unsetenv("TMPDIR");
-#endif
-    }
-    ScopedTempFolder(const ScopedTempFolder&) = delete;
-    ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
-
-#if !defined(Q_OS_MACOS)
-private:
-    bool m_bSet = false;
-    bool m_bHadOld = false;
-    QByteArray m_Old;
-#endif
-};
 
 // Both valid and the remembered stamp not earlier: nobody has written since.
 bool IsUnchanged(const QDateTime& kept, const QDateTime& parsed)
 {
     return kept.isValid() && parsed.isValid() && !(kept < parsed);
 }
-}  // namespace
 
-// Holds the segment's lock for one read or write.
-class CVLSegmentLock
+// The position in `text` after its first `count` characters (a surrogate pair is one); -1 when
+// it has fewer. A stamp is 17 characters, however many bytes or UTF-16 units they take.
+int IndexAfterCharacters(const QString& text, int count)
+{
+    int index = 0;
+    for (; count > 0; --count) {
+        if (index >= text.size())
+            return -1;
+        const bool pair =
+            text.at(index).isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate();
+        index += pair ? 2 : 1;
+    }
+    return index;
+}
+
+// Ends the access BeginAccess opened, also when an exception leaves the operation.
+template <class Owner>
+class AccessEnd
 {
 public:
-    // `failure` is the error text when the lock cannot be had.
-    explicit CVLSegmentLock(CVLQtSharedMem& owner, const char* failure = kLockFailed)
+    explicit AccessEnd(Owner& owner, void (Owner::*end)() noexcept)
         : m_Owner(owner),
-          m_bLocked(owner.AcquireLock(failure))
+          m_End(end)
     {
     }
-    ~CVLSegmentLock()
-    {
-        if (m_bLocked)
-            m_Owner.ReleaseLock();
-    }
-    CVLSegmentLock(const CVLSegmentLock&) = delete;
-    CVLSegmentLock& operator=(const CVLSegmentLock&) = delete;
-    bool IsLocked() const { return m_bLocked; }
+    ~AccessEnd() { (m_Owner.*m_End)(); }
+    AccessEnd(const AccessEnd&) = delete;
+    AccessEnd& operator=(const AccessEnd&) = delete;
 
 private:
-    CVLQtSharedMem& m_Owner;
-    bool m_bLocked;
+    Owner& m_Owner;
+    void (Owner::*m_End)() noexcept;
 };
+}  // namespace
 
 CVLQtSharedMem::CVLQtSharedMem()
-    : m_pSegment(new QSharedMemory),
-      m_bKeepAttached(false),
+    : m_bKeepAttached(false),
       m_bCreated(false),
       m_bLastErrWasLock(false),
-      m_LockId(-1)
+      m_bLockStuck(false),
+      m_SegmentId(-1),
+      m_pData(nullptr),
+      m_Size(0)
 {
 }
 
 CVLQtSharedMem::~CVLQtSharedMem()
 {
-    if (m_pSegment->isAttached() && !DetachBounded())
-        (void)m_pSegment.release();  // the system detaches when the process ends
+    if (IsAttached())
+        Close();
 }
 
 void CVLQtSharedMem::SetLockTimeoutMs(int milliseconds)
@@ -231,56 +110,41 @@ int CVLQtSharedMem::GetLockTimeoutMs()
 
 void CVLQtSharedMem::SetKey(const QString& key)
 {
-    if (m_pSegment->isAttached())
-        DetachBounded();
-    CVLUserIpcFolder::Locate(m_KeyFolder, m_KeyFolderProblem);
-    ScopedTempFolder folder(m_KeyFolder);
-    m_pSegment->setKey(key);
-}
-
-QString CVLQtSharedMem::GetSegmentKeyFile() const
-{
-    return KeyFileName(m_KeyFolder, "qipc_sharedmemory_", GetKey());
-}
-
-QString CVLQtSharedMem::GetLockKeyFile() const
-{
-    return KeyFileName(m_KeyFolder, "qipc_systemsem_", GetKey());
+    if (IsAttached())
+        Close();
+    m_Key = key;
+    m_SegmentKeyFile = CVLQtIpcKey::FileName(CVLQtIpcKey::kSegmentPrefix, key);
+    m_KeyFolder = QFileInfo(m_SegmentKeyFile).path();
+    m_Lock.SetKeyFile(CVLQtIpcKey::FileName(CVLQtIpcKey::kLockPrefix, key));
 }
 
 void CVLQtSharedMem::SetLastError(const QString& text, bool withoutSystemText)
 {
     m_LastError = text;
     m_bLastErrWasLock = false;
-    if (withoutSystemText)
-        return;
-    const QString systemText = m_pSegment->errorString();
-    if (systemText.isEmpty())
+    if (withoutSystemText || m_SystemText.isEmpty())
         return;
     if (!m_LastError.isEmpty())
         m_LastError += QLatin1Char(' ');
-    m_LastError += QStringLiteral("[%1]").arg(systemText);
+    m_LastError += QStringLiteral("[%1]").arg(m_SystemText);
 }
 
-void CVLQtSharedMem::SetLockError(int systemError, const char* text)
+void CVLQtSharedMem::SetSystemText(const char* call, int error)
+{
+    m_SystemText = QStringLiteral("%1: %2").arg(QLatin1String(call), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+void CVLQtSharedMem::SetLockError(int systemError)
 {
     const QString reason = systemError == EAGAIN ? QStringLiteral("not free within %1 ms").arg(GetLockTimeoutMs())
                                                  : QString::fromLocal8Bit(std::strerror(systemError));
-    SetLastError(Tr(text) + QStringLiteral(" [%1]").arg(reason), true);
+    SetLastError(Tr(kLockFailed) + QStringLiteral(" [%1]").arg(reason), true);
     m_bLastErrWasLock = true;
 }
 
 void CVLQtSharedMem::SetNotPrivateError()
 {
-    if (m_KeyFolder.isEmpty())
-        SetLastError(Tr(kFolderNotPrivate) + QStringLiteral(" [%1]").arg(m_KeyFolderProblem), true);
-    else
-        SetLastError(Tr(kNotPrivate), true);
-}
-
-bool CVLQtSharedMem::GetWasLastErrLockTimeoutErr() const
-{
-    return m_bLastErrWasLock || m_pSegment->error() == QSharedMemory::LockError;
+    SetLastError(Tr(kNotPrivate), true);
 }
 
 void CVLQtSharedMem::HandleStandardException(const QString& function)
@@ -299,160 +163,202 @@ QDateTime CVLQtSharedMem::StampString(QString& text) const
     return now;
 }
 
-bool CVLQtSharedMem::CheckObjectsArePrivate()
+int CVLQtSharedMem::LockWaitMs() const
 {
-    if (m_KeyFolder.isEmpty()) {
-        SetNotPrivateError();
-        return false;
-    }
-    int id = -1;
-    const ObjectState lock = OpenLock(KeyOfFile(GetLockKeyFile(), true), id);
-    const int lockError = errno;
-    const ObjectState segment = SegmentState(KeyOfFile(GetSegmentKeyFile(), true), nullptr);
-    if (lock == ObjectState::Foreign || segment == ObjectState::Foreign) {
-        SetNotPrivateError();
-        return false;
-    }
-    if (lock != ObjectState::Private) {
-        SetLockError(lockError, kLockFailed);
-        return false;
-    }
-    return true;
+    // A holder that kept the lock past the bound once is not waited for again: the run's waits
+    // on the lock add up to one bound, not one per step.
+    return m_bLockStuck ? 0 : GetLockTimeoutMs();
 }
 
-bool CVLQtSharedMem::AcquireLock(const char* failure)
+bool CVLQtSharedMem::AcquireLock(int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
+    switch (m_Lock.Acquire(timeoutMs)) {
+    case CVLSystemVLock::kTaken:
+        m_bLockStuck = false;
+        return true;
+    case CVLSystemVLock::kNotPrivate:
+        SetNotPrivateError();
+        return false;
+    case CVLSystemVLock::kBusy:
+        m_bLockStuck = true;
+        SetLockError(EAGAIN);
+        return false;
+    case CVLSystemVLock::kFailed:
+        break;
+    }
+    SetLockError(m_Lock.GetSystemError());
+    return false;
+}
+
+int CVLQtSharedMem::FindSegment(bool createKeyFile, int& id)
+{
+    id = -1;
+    key_t key = key_t(-1);
+    const CVLQtIpcKey::eState file = CVLQtIpcKey::KeyOf(m_SegmentKeyFile, createKeyFile, key);
+    if (file != CVLQtIpcKey::kPrivate) {
+        if (file == CVLQtIpcKey::kMissing)
+            // The name only: the folder comes from the environment and is not shown.
+            m_SystemText = QStringLiteral("%1: no such key file").arg(QFileInfo(m_SegmentKeyFile).fileName());
+        else if (file == CVLQtIpcKey::kFailed)
+            SetSystemText("key file", errno);
+        return file;
+    }
+    id = ::shmget(key, 0, 0);
+    if (id < 0) {
+        const int error = errno;
+        SetSystemText("shmget", error);
+        return error == ENOENT ? CVLQtIpcKey::kMissing : error == EACCES ? CVLQtIpcKey::kForeign : CVLQtIpcKey::kFailed;
+    }
+    struct shmid_ds info;
+    if (::shmctl(id, IPC_STAT, &info) != 0) {
+        const int error = errno;
+        SetSystemText("shmctl", error);
+        return error == EACCES ? CVLQtIpcKey::kForeign : CVLQtIpcKey::kFailed;
+    }
+    return IsPrivate(info.shm_perm) ? CVLQtIpcKey::kPrivate : CVLQtIpcKey::kForeign;
+}
+
+bool CVLQtSharedMem::AttachLocked(bool reportError)
+{
+    int id = -1;
+    const int state = FindSegment(false, id);
+    if (state == CVLQtIpcKey::kForeign) {
+        SetNotPrivateError();
+        return false;
+    }
+    if (state == CVLQtIpcKey::kPrivate) {
+        void* at = ::shmat(id, nullptr, 0);
+        struct shmid_ds info;
+        if (at == reinterpret_cast<void*>(-1))
+            SetSystemText("shmat", errno);
+        else if (::shmctl(id, IPC_STAT, &info) != 0) {
+            SetSystemText("shmctl", errno);
+            ::shmdt(at);
+        } else {
+            m_SegmentId = id;
+            m_pData = static_cast<char*>(at);
+            m_Size = qint64(info.shm_segsz);
+            return true;
+        }
+    }
+    if (reportError)
+        SetLastError(Tr(kAttachFailed), false);
+    return false;
+}
+
+void CVLQtSharedMem::Detach(bool mayRemove)
+{
+    if (!IsAttached())
+        return;
+    ::shmdt(m_pData);
+    m_pData = nullptr;
+    m_Size = 0;
+    m_bCreated = false;
+    struct shmid_ds info;
+    if (mayRemove && ::shmctl(m_SegmentId, IPC_STAT, &info) == 0 && info.shm_nattch == 0) {
+        // As a Qt peer would: the last one out removes the segment and its key file.
+        ::shmctl(m_SegmentId, IPC_RMID, nullptr);
+        ::unlink(QFile::encodeName(m_SegmentKeyFile).constData());
+    }
+    m_SegmentId = -1;
+}
+
+bool CVLQtSharedMem::BeginAccess(bool reportAttachError)
+{
+    if (!IsAttached()) {
+        // Looked for before the lock, so that a poll with nobody there makes no lock.
         int id = -1;
-        const ObjectState state = OpenLock(KeyOfFile(GetLockKeyFile(), true), id);
-        if (state == ObjectState::Foreign) {
+        const int state = FindSegment(false, id);
+        if (state == CVLQtIpcKey::kForeign) {
             SetNotPrivateError();
             return false;
         }
-        if (state != ObjectState::Private) {
-            SetLockError(errno, failure);
+        if (state != CVLQtIpcKey::kPrivate) {
+            if (reportAttachError)
+                SetLastError(Tr(kAttachFailed), false);
             return false;
         }
-        const qint64 left = qint64(GetLockTimeoutMs()) - clock.elapsed();
-        if (left <= 0) {
-            SetLockError(EAGAIN, failure);
-            return false;
-        }
-        // What QSystemSemaphore::acquire does, with a time limit: 1 is free, SEM_UNDO gives the
-        // lock back should the process die holding it.
-        struct sembuf take;
-        take.sem_num = 0;
-        take.sem_op = -1;
-        take.sem_flg = SEM_UNDO;
-#if defined(Q_OS_LINUX)
-        struct timespec wait;
-        wait.tv_sec = time_t(left / 1000);
-        wait.tv_nsec = long(left % 1000) * 1000000L;
-        const int result = ::semtimedop(id, &take, 1, &wait);
-#else
-        take.sem_flg |= IPC_NOWAIT;
-        int result = ::semop(id, &take, 1);
-        if (result != 0 && errno == EAGAIN) {
-            ::usleep(1000);
-            continue;
-        }
-#endif
-        if (result == 0) {
-            m_LockId = id;
-            return true;
-        }
-        // Interrupted, or the lock was removed by the program that made it (Qt removes its
-        // own when it lets go of the key): look it up again.
-        if (errno == EINTR || errno == EIDRM || errno == EINVAL)
-            continue;
-        SetLockError(errno, failure);
+    }
+    if (!AcquireLock(LockWaitMs()))
+        return false;
+    if (!IsAttached() && !AttachLocked(reportAttachError)) {
+        m_Lock.Release();
         return false;
     }
-}
-
-void CVLQtSharedMem::ReleaseLock()
-{
-    if (m_LockId < 0)
-        return;
-    struct sembuf give;
-    give.sem_num = 0;
-    give.sem_op = 1;
-    give.sem_flg = SEM_UNDO;
-    ::semop(m_LockId, &give, 1);
-    m_LockId = -1;
-}
-
-bool CVLQtSharedMem::ProbeLock()
-{
-    if (!AcquireLock(kLockFailed))
-        return false;
-    ReleaseLock();
     return true;
 }
 
-bool CVLQtSharedMem::CreateInKeyFolder(int size)
+void CVLQtSharedMem::EndAccess() noexcept
 {
-    bool created = false;
-    {
-        ScopedTempFolder folder(m_KeyFolder);
-        created = m_pSegment->create(size, QSharedMemory::ReadWrite);
+    try {
+        if (!m_bKeepAttached)
+            Detach(true);
+    } catch (...) {
+        // Only the key file's name can fail to be made; the segment stays for whoever comes next.
     }
-    if (!created)
-        return false;
-    m_bCreated = true;
-    m_bKeepAttached = true;
-    return true;
-}
-
-bool CVLQtSharedMem::AttachInKeyFolder()
-{
-    ScopedTempFolder folder(m_KeyFolder);
-    return m_pSegment->attach(QSharedMemory::ReadWrite);
+    m_Lock.Release();
 }
 
 bool CVLQtSharedMem::CreateIfNeeded(unsigned size)
 {
     try {
+        m_SystemText.clear();
         if (size == 0) {
             SetLastError(
                 Tr(QT_TRANSLATE_NOOP("CVLQtSharedMem", "The size of the shared memory segment must be non-zero.")),
                 true);
             return false;
         }
-        if (m_pSegment->isAttached()) {
+        if (IsAttached()) {
             m_bKeepAttached = true;
             return true;
         }
-        // Create and attach take the lock inside Qt without a time limit: only once it is known
-        // to be the user's own and free.
-        if (!CheckObjectsArePrivate() || !ProbeLock())
+        if (size > unsigned(INT_MAX) - kStampLength) {
+            m_SystemText = QStringLiteral("%1 bytes are too many").arg(size);
+            SetLastError(Tr(kCreateFailed), false);
             return false;
-        const bool exists = SegmentState(KeyOfFile(GetSegmentKeyFile(), false), nullptr) != ObjectState::Missing;
-        if (!exists && CreateInKeyFolder(int(size + kStampLength))) {
-            // Somebody else may have made the objects under the same keys in the meantime.
-            if (!CheckObjectsArePrivate()) {
-                DetachBounded();
-                return false;
-            }
-            CVLSegmentLock lock(*this, kInitLockFailed);
-            if (!lock.IsLocked())
-                return false;
-            std::memset(m_pSegment->data(), 0, size_t(m_pSegment->size()));
-            return true;
         }
-        if (exists || m_pSegment->error() == QSharedMemory::AlreadyExists) {
-            if (AttachInKeyFolder()) {
-                if (!CheckObjectsArePrivate()) {
-                    DetachBounded();
-                    return false;
-                }
+        // Made and attached under the lock, as Qt does, so that no detach removes it meanwhile.
+        if (!AcquireLock(LockWaitMs()))
+            return false;
+        AccessEnd<CVLSystemVLock> release(m_Lock, &CVLSystemVLock::Release);
+        int id = -1;
+        const int found = FindSegment(true, id);
+        bool created = false;
+        if (found == CVLQtIpcKey::kMissing) {
+            key_t key = key_t(-1);
+            if (CVLQtIpcKey::KeyOf(m_SegmentKeyFile, true, key) == CVLQtIpcKey::kPrivate) {
+                id = ::shmget(key, size_t(size) + kStampLength, 0600 | IPC_CREAT | IPC_EXCL);
+                created = id >= 0;
+                if (!created)
+                    SetSystemText("shmget", errno);
+            }
+        } else if (found == CVLQtIpcKey::kForeign) {
+            SetNotPrivateError();
+            return false;
+        }
+        if (found == CVLQtIpcKey::kPrivate || created) {
+            void* at = ::shmat(id, nullptr, 0);
+            struct shmid_ds info;
+            if (at == reinterpret_cast<void*>(-1))
+                SetSystemText("shmat", errno);
+            else if (::shmctl(id, IPC_STAT, &info) != 0) {
+                SetSystemText("shmctl", errno);
+                ::shmdt(at);
+            } else {
+                m_SegmentId = id;
+                m_pData = static_cast<char*>(at);
+                m_Size = qint64(info.shm_segsz);
+                if (created)
+                    std::memset(m_pData, 0, size_t(m_Size));
+                m_bCreated = created;
                 m_bKeepAttached = true;
                 return true;
             }
+            if (created)
+                ::shmctl(id, IPC_RMID, nullptr);
         }
-        SetLastError(Tr(QT_TRANSLATE_NOOP("CVLQtSharedMem", "Creating the memory failed.")), false);
+        SetLastError(Tr(kCreateFailed), false);
         return false;
     } catch (...) {
         HandleStandardException(QStringLiteral("CVLQtSharedMem::CreateIfNeeded"));
@@ -460,176 +366,106 @@ bool CVLQtSharedMem::CreateIfNeeded(unsigned size)
     }
 }
 
-bool CVLQtSharedMem::AttachIfNeeded(bool reportError)
-{
-    if (m_pSegment->isAttached())
-        return true;
-    if (m_KeyFolder.isEmpty()) {
-        SetNotPrivateError();
-        return false;
-    }
-    // A segment that does not exist is not looked for through Qt, which would make a lock for it.
-    const ObjectState segment = SegmentState(KeyOfFile(GetSegmentKeyFile(), false), nullptr);
-    if (segment != ObjectState::Private && segment != ObjectState::Foreign) {
-        if (reportError) {
-            const int error = errno;
-            SetLastError(Tr(kAttachFailed) + QStringLiteral(" [%1]").arg(QString::fromLocal8Bit(std::strerror(error))),
-                         true);
-        }
-        return false;
-    }
-    // Refusals are reported whatever the caller asked.
-    if (!CheckObjectsArePrivate() || !ProbeLock())
-        return false;
-    if (AttachInKeyFolder()) {
-        if (CheckObjectsArePrivate())
-            return true;
-        DetachBounded();
-        return false;
-    }
-    if (reportError)
-        SetLastError(Tr(kAttachFailed), false);
-    return false;
-}
-
-bool CVLQtSharedMem::DetachBounded()
-{
-    if (!m_pSegment->isAttached())
-        return true;
-    // Qt's detach takes the lock without a time limit.
-    if (!ProbeLock())
-        return false;
-    m_bCreated = false;
-    return m_pSegment->detach();
-}
-
-void CVLQtSharedMem::DetachUnlessKept()
-{
-    if (!m_bKeepAttached)
-        DetachBounded();
-}
-
 int CVLQtSharedMem::GetAttachCount() const
 {
-    if (!m_pSegment->isAttached() || m_KeyFolder.isEmpty())
+    struct shmid_ds info;
+    if (!IsAttached() || ::shmctl(m_SegmentId, IPC_STAT, &info) != 0)
         return -1;
-    int count = -1;
-    if (SegmentState(KeyOfFile(GetSegmentKeyFile(), false), &count) != ObjectState::Private)
-        return -1;
-    return count;
+    return int(info.shm_nattch);
 }
 
 bool CVLQtSharedMem::ReadSegmentText(QByteArray& text) const
 {
-    const char* data = static_cast<const char*>(m_pSegment->constData());
-    const int size = m_pSegment->size();
-    if (data == nullptr || size <= 0)
+    if (m_pData == nullptr || m_Size <= 0)
         return false;
-    const void* nul = std::memchr(data, 0, size_t(size));
+    const void* nul = std::memchr(m_pData, 0, size_t(m_Size));
     if (nul == nullptr)
         return false;
-    text = QByteArray(data, int(static_cast<const char*>(nul) - data));
+    text = QByteArray(m_pData, int(static_cast<const char*>(nul) - m_pData));
     return true;
 }
 
 bool CVLQtSharedMem::StoreSegmentText(const QByteArray& bytes)
 {
-    const qint64 size = m_pSegment->size();
-    if (m_pSegment->data() == nullptr || qint64(bytes.size()) + 1 > size)
+    if (m_pData == nullptr || qint64(bytes.size()) + 1 > m_Size)
         return false;
-    char* data = static_cast<char*>(m_pSegment->data());
-    std::memcpy(data, bytes.constData(), size_t(bytes.size()));
+    std::memcpy(m_pData, bytes.constData(), size_t(bytes.size()));
     // Nothing of a former, longer text (a link, a password in it) may stay behind this one.
-    std::memset(data + bytes.size(), 0, size_t(size - bytes.size()));
+    std::memset(m_pData + bytes.size(), 0, size_t(m_Size - bytes.size()));
     return true;
 }
 
 void CVLQtSharedMem::ClearBehindText()
 {
-    char* data = static_cast<char*>(m_pSegment->data());
-    const int size = m_pSegment->size();
-    if (data == nullptr || size <= 0)
+    if (m_pData == nullptr || m_Size <= 0)
         return;
-    char* nul = static_cast<char*>(std::memchr(data, 0, size_t(size)));
+    char* nul = static_cast<char*>(std::memchr(m_pData, 0, size_t(m_Size)));
     if (nul != nullptr)
-        std::memset(nul, 0, size_t(data + size - nul));
+        std::memset(nul, 0, size_t(m_pData + m_Size - nul));
+}
+
+bool CVLQtSharedMem::TakeSegmentStamp(QString& text, bool& unchanged, bool peek)
+{
+    QByteArray bytes;
+    if (ReadSegmentText(bytes)) {
+        text = QString::fromUtf8(bytes);
+        const int stampEnd = IndexAfterCharacters(text, kStampLength);
+        if (stampEnd >= 0) {
+            const QDateTime parsed = QLocale::c().toDateTime(text.left(stampEnd), m_gDateTimeFormatStr);
+            unchanged = IsUnchanged(m_LastStamp, parsed);
+            if (!peek)
+                m_LastStamp = parsed;
+            return true;
+        }
+    }
+    SetLastError(Tr(kInvalidData), false);
+    return false;
 }
 
 bool CVLQtSharedMem::WriteMem(const QString& text)
 {
     try {
-        if (!AttachIfNeeded(true))
+        m_SystemText.clear();
+        if (!BeginAccess(true))
             return false;
-        bool result = false;
-        {
-            CVLSegmentLock lock(*this);
-            if (lock.IsLocked()) {
-                QString stamped = text;
-                m_LastStamp = StampString(stamped);
-                result = StoreSegmentText(stamped.toUtf8());
-                if (!result)
-                    SetLastError(Tr(QT_TRANSLATE_NOOP("CVLQtSharedMem",
-                                                      "Write request was greater than the size of the shared memory.")),
-                                 false);
-            }
-        }
-        DetachUnlessKept();
-        return result;
+        AccessEnd<CVLQtSharedMem> end(*this, &CVLQtSharedMem::EndAccess);
+        QString stamped = text;
+        m_LastStamp = StampString(stamped);
+        if (StoreSegmentText(stamped.toUtf8()))
+            return true;
+        SetLastError(Tr(kTooLarge), false);
+        return false;
     } catch (...) {
         HandleStandardException(QStringLiteral("CVLQtSharedMem::WriteMem"));
         return false;
     }
 }
 
-bool CVLQtSharedMem::TakeSegmentStamp(QString& text, bool& unchanged, bool peek)
-{
-    QByteArray bytes;
-    if (!ReadSegmentText(bytes) || bytes.size() < kStampLength) {
-        SetLastError(Tr(kInvalidData), false);
-        return false;
-    }
-    text = QString::fromUtf8(bytes);
-    const QDateTime parsed = QLocale::c().toDateTime(text.left(kStampLength), m_gDateTimeFormatStr);
-    unchanged = IsUnchanged(m_LastStamp, parsed);
-    if (!peek)
-        m_LastStamp = parsed;
-    return true;
-}
-
 bool CVLQtSharedMem::WriteMemIfNotChanged(bool& changed, QString* current)
 {
     try {
-        if (!AttachIfNeeded(true))
+        m_SystemText.clear();
+        if (!BeginAccess(true))
             return false;
-        bool result = false;
-        {
-            CVLSegmentLock lock(*this);
-            QString segmentText;
-            bool unchanged = false;
-            if (lock.IsLocked() && TakeSegmentStamp(segmentText, unchanged)) {
-                if (unchanged) {
-                    QString fresh;
-                    m_LastStamp = StampString(fresh);
-                    result = StoreSegmentText(fresh.toUtf8());
-                } else {
-                    changed = true;
-                    result = true;
-                    if (current != nullptr) {
-                        if (segmentText.size() < kStampLength) {
-                            SetLastError(Tr(kInvalidData), false);
-                            result = false;
-                        } else
-                            *current = segmentText.mid(kStampLength);
-                    }
-                    // The other party's text stays; what a longer text of ours left behind it
-                    // goes. A failed check changes nothing.
-                    if (result)
-                        ClearBehindText();
-                }
-            }
+        AccessEnd<CVLQtSharedMem> end(*this, &CVLQtSharedMem::EndAccess);
+        QString segmentText;
+        bool unchanged = false;
+        if (!TakeSegmentStamp(segmentText, unchanged))
+            return false;
+        if (unchanged) {
+            QString fresh;
+            m_LastStamp = StampString(fresh);
+            if (StoreSegmentText(fresh.toUtf8()))
+                return true;
+            SetLastError(Tr(kTooLarge), false);
+            return false;
         }
-        DetachUnlessKept();
-        return result;
+        changed = true;
+        if (current != nullptr)
+            *current = segmentText.mid(IndexAfterCharacters(segmentText, kStampLength));
+        // The other party's text stays; what a longer text of ours left behind it goes.
+        ClearBehindText();
+        return true;
     } catch (...) {
         HandleStandardException(QStringLiteral("CVLQtSharedMem::WriteMemIfNotChanged"));
         return false;
@@ -639,26 +475,24 @@ bool CVLQtSharedMem::WriteMemIfNotChanged(bool& changed, QString* current)
 bool CVLQtSharedMem::ReadMemIfChanged(QString& text, bool& changed)
 {
     try {
+        m_SystemText.clear();
         text = QLatin1String("");
         changed = false;
-        if (!AttachIfNeeded(false))
+        if (!BeginAccess(false))
             return false;
-        bool result = false;
-        {
-            CVLSegmentLock lock(*this);
-            bool unchanged = false;
-            if (lock.IsLocked() && TakeSegmentStamp(text, unchanged)) {
-                if (unchanged)
-                    text = QString();
-                else {
-                    changed = true;
-                    text.remove(0, kStampLength);
-                }
-                result = true;
-            }
+        AccessEnd<CVLQtSharedMem> end(*this, &CVLQtSharedMem::EndAccess);
+        bool unchanged = false;
+        if (!TakeSegmentStamp(text, unchanged)) {
+            text = QLatin1String("");
+            return false;
         }
-        DetachUnlessKept();
-        return result;
+        if (unchanged)
+            text = QString();
+        else {
+            changed = true;
+            text.remove(0, IndexAfterCharacters(text, kStampLength));
+        }
+        return true;
     } catch (...) {
         HandleStandardException(QStringLiteral("CVLQtSharedMem::ReadMemIfChanged"));
         return false;
@@ -668,21 +502,17 @@ bool CVLQtSharedMem::ReadMemIfChanged(QString& text, bool& changed)
 bool CVLQtSharedMem::PeekChanged(bool& changed)
 {
     try {
+        m_SystemText.clear();
         changed = false;
-        if (!AttachIfNeeded(true))
+        if (!BeginAccess(true))
             return false;
-        bool result = false;
-        {
-            CVLSegmentLock lock(*this);
-            QString text;
-            bool unchanged = false;
-            if (lock.IsLocked() && TakeSegmentStamp(text, unchanged, true)) {
-                changed = !unchanged;
-                result = true;
-            }
-        }
-        DetachUnlessKept();
-        return result;
+        AccessEnd<CVLQtSharedMem> end(*this, &CVLQtSharedMem::EndAccess);
+        QString text;
+        bool unchanged = false;
+        if (!TakeSegmentStamp(text, unchanged, true))
+            return false;
+        changed = !unchanged;
+        return true;
     } catch (...) {
         HandleStandardException(QStringLiteral("CVLQtSharedMem::PeekChanged"));
         return false;
@@ -692,10 +522,18 @@ bool CVLQtSharedMem::PeekChanged(bool& changed)
 bool CVLQtSharedMem::Close()
 {
     try {
-        if (!m_pSegment->isAttached())
+        m_SystemText.clear();
+        if (!IsAttached())
             return false;
-        return DetachBounded();
+        if (!AcquireLock(LockWaitMs())) {
+            Detach(false);
+            return false;
+        }
+        Detach(true);
+        m_Lock.Release();
+        return true;
     } catch (...) {
+        m_Lock.Release();
         HandleStandardException(QStringLiteral("CVLQtSharedMem::Close"));
         return false;
     }

@@ -1,48 +1,44 @@
 #pragma once
 
-#include <QDateTime>
-#include <QSharedMemory>
-#include <QString>
+#include "CVLSystemVLock.h"
 
-#include <memory>
+#include <QDateTime>
+#include <QString>
 
 // Hands a link to a running native client through a named shared-memory segment.
 // Every text in the segment starts with a 17-character local-time stamp (ASCII digits whatever
 // the locale); each party remembers the last stamp it wrote or read, so "has somebody else
 // written since?" needs no other signalling. All operations return false on failure and leave
-// the reason in GetLastError(); a failed operation never changes the segment's content.
+// a one-line reason in GetLastError(); a failed operation never changes the segment's content.
 //
-// The handoff is the user's alone. Qt keys the segment and its lock (a System V semaphore)
-// through two files, qipc_sharedmemory_<letters of the key><SHA-1 of the key in hex> and
-// qipc_systemsem_<same>, in its temporary folder. Here that folder is the user's private one
-// (CVLUserIpcFolder: /run/user/<uid>, else ~/.molvar/ipc; on macOS Qt's per-user temporary
-// folder), so no other user can create the files first. Another Qt program reaches the same
-// segment when it runs with TMPDIR set to that folder (GetKeyFolder()).
-// Refused, before anything is written, read or waited on:
-//   - a key folder that is not private ("The folder for the shared memory segment is not
-//     private to this user.");
-//   - a segment or lock not owned and created by this user, or with any permission for group
-//     or others, as another user could create under the same System V keys
-//     ("The shared memory segment is not private to this user.").
-// No wait on the lock is unbounded: a lock that cannot be had within GetLockTimeoutMs()
-// fails with "Could not lock the shared memory segment.", and so do create, attach and
-// detach, which lock inside Qt, when the lock is not free within that time.
+// The segment and its lock are the ones a plain QSharedMemory with the same key uses: System V
+// objects keyed through the files qipc_sharedmemory_<...> and qipc_systemsem_<...> in Qt's
+// temporary folder (CVLQtIpcKey), read and written under the lock. The calls are made here
+// rather than through QSharedMemory because its create, attach and detach wait for the lock
+// without limit; what a Qt peer relies on is kept (same keys, same lock protocol, mode 0600,
+// the last one to detach removes the segment and its key file).
+// Refused before anything is written, read or waited on ("The shared memory segment is not
+// private to this user."): a key file that is not this user's own, and a segment or lock not
+// owned and made by this user or open to group or others; another local user can make objects
+// under the user's keys, and no link may reach them.
+// No wait for the lock is longer than GetLockTimeoutMs(), and once one ran out the same object
+// tries without waiting until it has the lock again; a lock not had in time fails with
+// "Could not lock the shared memory segment.".
 class CVLQtSharedMem
 {
 public:
     CVLQtSharedMem();
-    // Detaches; when the lock stays taken it leaves the detaching to the system at exit
-    // rather than wait.
+    // Detaches; when the lock cannot be had in time it detaches without removing anything.
     virtual ~CVLQtSharedMem();
 
-    // Also finds the private key folder; when there is none, every later operation fails.
+    // Takes Qt's temporary folder as it is now for the key files. Detaches first when attached.
     void SetKey(const QString& key);
-    QString GetKey() const { return m_pSegment->key(); }
-    // The folder of the key files; empty when there is no private one.
+    const QString& GetKey() const { return m_Key; }
+    // The folder of the key files (Qt's temporary folder when the key was set).
     const QString& GetKeyFolder() const { return m_KeyFolder; }
     // The key files of the segment and of its lock (they exist once a segment was made).
-    QString GetSegmentKeyFile() const;
-    QString GetLockKeyFile() const;
+    const QString& GetSegmentKeyFile() const { return m_SegmentKeyFile; }
+    const QString& GetLockKeyFile() const { return m_Lock.GetKeyFile(); }
 
     // Creates the segment (size + 17 bytes, zero-filled) or attaches to an existing one;
     // either way the object stays attached afterwards.
@@ -55,6 +51,8 @@ public:
     // Whether the segment's stamp is newer than the last one seen here, without writing or
     // taking the stamp as seen. False, with the error set, for invalid data or no lock.
     bool PeekChanged(bool& changed);
+    // True when a detach happened with the lock held. Without the lock in time it detaches all
+    // the same, leaves the segment in place for whoever comes next, and returns false.
     bool Close();
 
     // Whether this object created the segment it is attached to.
@@ -65,8 +63,8 @@ public:
     QDateTime StampString(QString& text) const;
     void SetLastError(const QString& text, bool withoutSystemText);
     const QString& GetLastError() const { return m_LastError; }
-    bool GetWasLastErrLockTimeoutErr() const;
-    bool IsAttached() const { return m_pSegment->isAttached(); }
+    bool GetWasLastErrLockTimeoutErr() const { return m_bLastErrWasLock; }
+    bool IsAttached() const { return m_pData != nullptr; }
     const QDateTime& GetLastStamp() const { return m_LastStamp; }
 
     // How long any one wait for the lock may last (3000 ms; tests shorten it). Process-wide.
@@ -80,47 +78,52 @@ public:
     };
 
 private:
-    friend class CVLSegmentLock;
-
-    // Create or attach through Qt, with Qt's temporary folder pointed at the key folder.
-    bool CreateInKeyFolder(int size);
-    bool AttachInKeyFolder();
-    bool AttachIfNeeded(bool reportError);
-    void DetachUnlessKept();
-    // Detaches once the lock has been free within the bound; false (still attached) otherwise.
-    bool DetachBounded();
-    // The segment's and the lock's System V objects, when they exist, are this user's alone.
-    // False with the error set otherwise. The lock is created (private) when missing.
-    bool CheckObjectsArePrivate();
-    // Takes and gives back the lock; false, with the error set, when it was not free in time.
-    bool ProbeLock();
-    bool AcquireLock(const char* failure);
-    void ReleaseLock();
+    // The segment under the key file, when it is there and this user's alone; `id` is its
+    // identifier then. With `createKeyFile` a missing key file is made.
+    int FindSegment(bool createKeyFile, int& id);
+    // With the lock held: attaches to the segment found under the key. False with the error
+    // set (the attach failure only when `reportError`).
+    bool AttachLocked(bool reportError);
+    // Detaches; with `mayRemove` (the lock held) the segment and its key file go when nobody
+    // else is attached, as Qt does.
+    void Detach(bool mayRemove);
+    // Attaches when needed and takes the lock for one read or write; EndAccess undoes both.
+    bool BeginAccess(bool reportAttachError);
+    void EndAccess() noexcept;
+    bool AcquireLock(int timeoutMs);
+    // The bound, or no wait at all once a wait of this object ran out and no lock was had since.
+    int LockWaitMs() const;
     // Copies the NUL-terminated text at offset 0; false when no NUL lies inside the segment.
     bool ReadSegmentText(QByteArray& text) const;
     // With the lock held: the segment's text and whether its stamp is the one last seen here
     // (the parsed stamp becomes the last stamp unless `peek`). False, with the error set, for
-    // invalid data.
+    // invalid data: no terminator in the segment, or fewer characters than a stamp.
     bool TakeSegmentStamp(QString& text, bool& unchanged, bool peek = false);
     // Copies the bytes and a NUL to offset 0 and zeroes the rest; false (and the segment
     // untouched) when they do not fit.
     bool StoreSegmentText(const QByteArray& bytes);
     // Zeroes everything after the segment's text.
     void ClearBehindText();
+    // What the system said to the last failed call, for SetLastError.
+    void SetSystemText(const char* call, int error);
     // `text` (untranslated) with the reason: the time limit for EAGAIN, else the system's text.
-    void SetLockError(int systemError, const char* text);
+    void SetLockError(int systemError);
     void SetNotPrivateError();
     void HandleStandardException(const QString& function);
 
-    // Held by pointer: when the lock stays taken at destruction it is let go undestroyed,
-    // because Qt's detach would wait for the lock without limit.
-    std::unique_ptr<QSharedMemory> m_pSegment;
+    QString m_Key;
+    QString m_KeyFolder;
+    QString m_SegmentKeyFile;
+    CVLSystemVLock m_Lock;
     QString m_LastError;
+    QString m_SystemText;
     QDateTime m_LastStamp;
     bool m_bKeepAttached;
     bool m_bCreated;
     bool m_bLastErrWasLock;
-    QString m_KeyFolder;
-    QString m_KeyFolderProblem;
-    int m_LockId;
+    // The last wait for the lock ran out: on the way out it is not waited for again.
+    bool m_bLockStuck;
+    int m_SegmentId;
+    char* m_pData;
+    qint64 m_Size;
 };

@@ -4,7 +4,12 @@
 #   the same with the wait: a program stays attached to the segment without ever answering, so
 #     the client is launched only after the whole client timeout (what every run cost before
 #     the program learnt to tell that nobody can be reading);
-#   running client: process start to the client's acknowledgement, and to the program's exit.
+#   running client: process start to the client's acknowledgement, and to the program's exit,
+#     once with the stand-in built on this project's class and once with it written as a plain
+#     Qt program (QSharedMemory alone);
+#   squatted keys: another local user (nobody, when run as root; else the user's own objects
+#     left open to all) holds a segment and a lock under the user's keys: process start to the
+#     start of the client the program launches at once.
 # The stand-in client records its start and its acknowledgements with the wall clock.
 #   bench/native-route.sh <build dir> [runs]
 set -u
@@ -21,6 +26,7 @@ WORK=$(mktemp -d /tmp/vlbench-native.XXXXXX)
 SERVER_PID=
 cleanup() {
     [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null
+    [ -n "$SQUAT_PID" ] && kill "$SQUAT_PID" 2>/dev/null && wait "$SQUAT_PID" 2>/dev/null
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -33,6 +39,48 @@ export VLCLIENT_STUB_TIMES=$WORK/launched
 LINK="vlstudio://buildsrv:4900//Demo/dfct?recordID=12"
 
 now() { date +%s%N; }
+
+# Segment and lock under the keys Qt derives for the user's key, made by another user and open
+# to all (or, without root, the user's own and open to all); the squatter waits for SIGTERM.
+SQUAT_PID=
+start_squat() {
+    python3 - "$WORK/squat.ready" <<'PY' &
+import ctypes, os, signal, sys, tempfile, hashlib
+libc = ctypes.CDLL(None, use_errno=True)
+libc.ftok.restype = ctypes.c_int
+key = "wowkgsskuxdqemj_657378_%d" % os.getuid()
+name = "".join(c for c in key if c.isascii() and c.isalpha()) + hashlib.sha1(key.encode()).hexdigest()
+folder = os.environ.get("TMPDIR") or "/tmp"
+keys = []
+for prefix in ("qipc_sharedmemory_", "qipc_systemsem_"):
+    path = os.path.join(folder.rstrip("/"), prefix + name)
+    if not os.path.exists(path):
+        os.close(os.open(path, os.O_CREAT | os.O_RDWR, 0o600))
+    keys.append(libc.ftok(path.encode(), ord("Q")))
+ready = open(sys.argv[1] + ".tmp", "w")  # opened before the user changes: the folder is private
+if os.getuid() == 0:
+    os.setgid(65534); os.setuid(65534)
+IPC_CREAT, IPC_RMID = 0o1000, 0
+shm = libc.shmget(keys[0], 4113, IPC_CREAT | 0o666)
+sem = libc.semget(keys[1], 1, IPC_CREAT | 0o666)
+signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGTERM])
+try:
+    if shm < 0 or sem < 0:
+        sys.exit("squat: objects under the keys exist already")
+    ready.write("ready\n")
+    ready.close()
+    signal.sigwait([signal.SIGTERM])
+finally:
+    if shm >= 0:
+        libc.shmctl(shm, IPC_RMID, None)
+    if sem >= 0:
+        libc.semctl(sem, 0, IPC_RMID)
+PY
+    SQUAT_PID=$!
+    for _ in $(seq 200); do grep -qs ready "$WORK/squat.ready.tmp" && return 0; sleep 0.01; done
+    echo "native-route.sh: the squatter did not start"; exit 1
+}
+stop_squat() { kill "$SQUAT_PID"; wait "$SQUAT_PID" 2>/dev/null; SQUAT_PID=; rm -f "$WORK/squat.ready.tmp"; }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 ms() { awk '{printf "%.1f", $1 / 1000}'; }
 
@@ -54,7 +102,8 @@ until_line() {
     done
 }
 
-: > "$WORK/none.us"; : > "$WORK/wait.us"; : > "$WORK/ack.us"; : > "$WORK/exit.us"
+: > "$WORK/none.us"; : > "$WORK/wait.us"; : > "$WORK/squat.us"
+for kind in class plain; do : > "$WORK/ack-$kind.us"; : > "$WORK/exit-$kind.us"; done
 # One run of each kind per round, so that a change in the machine's load falls on all alike.
 for _ in $(seq "$RUNS"); do
     rm -f "$WORK/launched"
@@ -67,18 +116,29 @@ for _ in $(seq "$RUNS"); do
     until_line "$start" start "$WORK/launched" >> "$WORK/wait.us"
     stop_server
 
-    start_server
-    rm -f "$WORK/served"
-    start=$(now); "$APP" "$LINK" > /dev/null 2>&1; end=$(now)
-    until_line "$start" ack "$WORK/served" >> "$WORK/ack.us"
-    echo $(((end - start) / 1000)) >> "$WORK/exit.us"
-    stop_server
+    for kind in class plain; do
+        if [ "$kind" = plain ]; then start_server --plain-qt; else start_server; fi
+        rm -f "$WORK/served"
+        start=$(now); "$APP" "$LINK" > /dev/null 2>&1; end=$(now)
+        until_line "$start" ack "$WORK/served" >> "$WORK/ack-$kind.us"
+        echo $(((end - start) / 1000)) >> "$WORK/exit-$kind.us"
+        stop_server
+    done
+
+    start_squat
+    rm -f "$WORK/launched"
+    start=$(now); "$APP" "$LINK" > /dev/null 2>&1
+    until_line "$start" start "$WORK/launched" >> "$WORK/squat.us"
+    stop_squat
 done
 
 none=$(median < "$WORK/none.us"); wait=$(median < "$WORK/wait.us")
 echo "native route, client timeout $TIMEOUT_MS ms, medians of $RUNS runs (ms):"
-echo "  no client: start to client start          $(echo "$none" | ms)"
-echo "  same with the wait (silent attached one): $(echo "$wait" | ms)"
-echo "  running client: start to acknowledgement  $(median < "$WORK/ack.us" | ms)"
-echo "  running client: start to exit             $(median < "$WORK/exit.us" | ms)"
+echo "  no client: start to client start                 $(echo "$none" | ms)"
+echo "  same with the wait (silent attached one):        $(echo "$wait" | ms)"
+echo "  client with the class: start to acknowledgement $(median < "$WORK/ack-class.us" | ms)"
+echo "  client with the class: start to exit            $(median < "$WORK/exit-class.us" | ms)"
+echo "  plain Qt client: start to acknowledgement        $(median < "$WORK/ack-plain.us" | ms)"
+echo "  plain Qt client: start to exit                   $(median < "$WORK/exit-plain.us" | ms)"
+echo "  squatted keys: start to client start            $(median < "$WORK/squat.us" | ms)"
 awk -v n="$none" -v t="$TIMEOUT_MS" 'BEGIN {printf "  no client, share of the timeout: %.1f %%\n", n / 10 / t}'

@@ -6,16 +6,14 @@
 // behind the text the segment holds.
 
 #include <QByteArray>
-#include <QFile>
 #include <QSharedMemory>
 #include <QString>
+#include <QVector>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
-#include "CVLUserIpcFolder.h"
 #include "FuzzSupport.h"
 #include "VLQtSharedMem.h"
 
@@ -23,20 +21,10 @@ namespace {
 
 const int kStamp = CVLQtSharedMem::kStampLength;
 
-// The class keys its segments in the user's private folder: the segment prepared here through
-// Qt directly must be keyed in the same place, which Qt takes from TMPDIR.
-bool KeyInTheUsersFolder()
-{
-    QString folder, reason;
-    if (!CVLUserIpcFolder::Locate(folder, reason))
-        return false;
-    return ::setenv("TMPDIR", QFile::encodeName(folder).constData(), 1) == 0;
-}
-
+// The class keys its segment where Qt does: the segment prepared here through Qt directly is
+// the one it reads.
 QString SegmentKey()
 {
-    static const bool placed = KeyInTheUsersFolder();
-    FUZZ_CHECK(placed);
     static const QString key = QStringLiteral("vl-fuzz-shared-mem-%1").arg(getpid());
     return key;
 }
@@ -53,14 +41,21 @@ bool ZeroFrom(const std::string& contents, size_t from)
 }
 
 // What a reader must make of the contents: the terminated text, when there is one of at least a
-// stamp's length.
+// stamp's length in characters (not bytes).
 bool ExpectedText(const std::string& contents, QByteArray& text)
 {
     const size_t nul = contents.find('\0');
-    if (nul == std::string::npos || nul < size_t(kStamp))
+    if (nul == std::string::npos)
         return false;
     text = QByteArray(contents.data(), int(nul));
-    return true;
+    return QString::fromUtf8(text).toUcs4().size() >= kStamp;
+}
+
+// The text behind the stamp's 17 characters.
+QString Payload(const QByteArray& text)
+{
+    const QVector<uint> characters = QString::fromUtf8(text).toUcs4();
+    return QString::fromUcs4(characters.constData() + kStamp, characters.size() - kStamp);
 }
 
 }  // namespace
@@ -95,9 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(Contents(segment) == before);
         if (ok) {
             // A fresh reader has seen no stamp yet unless the segment's stamp is no time at all.
-            const QString whole = QString::fromUtf8(expected);
             if (changed)
-                FUZZ_CHECK(text == whole.mid(kStamp));
+                FUZZ_CHECK(text == Payload(expected));
             else
                 FUZZ_CHECK(text.isEmpty());
         } else {
@@ -128,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const std::string after = Contents(segment);
             const size_t end = size_t(expected.size()) + 1;
             FUZZ_CHECK(after.compare(0, end, before, 0, end) == 0 && ZeroFrom(after, end));
-            FUZZ_CHECK(current == QString::fromUtf8(expected).mid(kStamp));
+            FUZZ_CHECK(current == Payload(expected));
         } else {
             // A fresh stamp and nothing behind it.
             const std::string after = Contents(segment);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared by the tests of the shared-memory handoff: plain Qt programs pointed at the key
-// folder, raw System V access to a segment and its lock, and another local user.
+// Shared by the tests of the shared-memory handoff: raw System V access to a segment and its
+// lock under the keys Qt derives, and another local user.
 
 #include "VLQtSharedMem.h"
 
@@ -57,6 +57,57 @@ inline void RemoveObjects(const IpcKeys& keys)
         ::semctl(lock, 0, IPC_RMID);
 }
 
+// Key files made anew for `mem` and nothing under their keys: a key file left by a killed run
+// may belong to somebody else, and a new file can reuse the number of a removed one, and with
+// it the System V key of a segment somebody left behind.
+inline IpcKeys FreshKeys(const CVLQtSharedMem& mem)
+{
+    RemoveObjects(KeysOf(mem));
+    ::unlink(QFile::encodeName(mem.GetSegmentKeyFile()).constData());
+    ::unlink(QFile::encodeName(mem.GetLockKeyFile()).constData());
+    const IpcKeys keys = KeysOf(mem);
+    RemoveObjects(keys);
+    return keys;
+}
+
+// Removes the objects and the key files of `mem`.
+inline void RemoveAll(const CVLQtSharedMem& mem)
+{
+    RemoveObjects(KeysOf(mem));
+    ::unlink(QFile::encodeName(mem.GetSegmentKeyFile()).constData());
+    ::unlink(QFile::encodeName(mem.GetLockKeyFile()).constData());
+}
+
+// A segment and a lock of the user's own under `keys`, made with the given modes (0: not made);
+// the segment holds `text`. False when they could not be made.
+inline bool MakeOwnObjects(const IpcKeys& keys, int segmentMode, int lockMode, const char* text)
+{
+    if (segmentMode != 0) {
+        const int id = ::shmget(keys.segment, 4113, IPC_CREAT | IPC_EXCL | segmentMode);
+        if (id < 0)
+            return false;
+        void* at = ::shmat(id, nullptr, 0);
+        if (at == reinterpret_cast<void*>(-1))
+            return false;
+        std::strncpy(static_cast<char*>(at), text, 4112);
+        ::shmdt(at);
+    }
+    if (lockMode != 0) {
+        const int id = ::semget(keys.lock, 1, IPC_CREAT | IPC_EXCL | lockMode);
+        if (id < 0)
+            return false;
+        union
+        {
+            int val;
+            struct semid_ds* buf;
+        } free;
+        free.val = 1;
+        if (::semctl(id, 0, SETVAL, free) != 0)
+            return false;
+    }
+    return true;
+}
+
 // Attachments of the segment under `key`; -1 when there is none.
 inline int AttachCount(key_t key)
 {
@@ -67,8 +118,8 @@ inline int AttachCount(key_t key)
     return int(info.shm_nattch);
 }
 
-// Qt's temporary folder, and so where a plain QSharedMemory looks for key files, at `folder`
-// for as long as this lives.
+// Qt's temporary folder at `folder` for as long as this lives. The key files are in Qt's own
+// temporary folder, so a plain QSharedMemory needs no such help any more.
 class TempDirAt
 {
 public:

@@ -1,7 +1,8 @@
 // The native route with real processes: the program as the desktop starts it, the stand-in
-// client (running, silent, killed, or started by the program), another program of the user
-// holding the lock, another local user with objects under the user's keys, and a locale that
-// writes other digits.
+// client (running with this project's class or as a plain Qt program, silent, killed, or
+// started by the program), another program of the user holding the lock, objects under the
+// user's keys that are not the user's alone, and a locale that writes other digits. Whenever
+// the link cannot be handed over safely or in time, the client is started with it at once.
 
 #include "AppTestSupport.h"
 #include "ProgramRun.h"
@@ -18,6 +19,8 @@
 #include <QSharedMemory>
 #include <QThread>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <signal.h>
 
@@ -25,6 +28,7 @@ namespace {
 const QString kProgram = QStringLiteral(VL_BINARY_DIR "/app/vlurlredirector");
 const QString kClientStub = QStringLiteral(VL_BINARY_DIR "/tools/vlclient-stub");
 const QString kNotPrivate = QStringLiteral("The shared memory segment is not private to this user.");
+const QString kNotHandedOver = QStringLiteral("vlurlredirector: the link was not handed to a running client (");
 // Generous: the sanitizer build on a loaded machine starts programs slowly.
 const int kRunMs = 20000;
 // Client timeout of the runs that should not wait for it: any wait shows.
@@ -41,13 +45,10 @@ protected:
         m_Record = QString::fromStdString(Home()) + QStringLiteral("/client-record");
         m_Client = QString::fromStdString(Home()) + QStringLiteral("/client");
         ASSERT_TRUE(QFile::link(kClientStub, m_Client));
-        CVLQtSharedMem probe;
-        probe.SetKey(qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance())->GetSharedMemKey());
-        ASSERT_FALSE(probe.GetKeyFolder().isEmpty());
-        m_KeyFolder = probe.GetKeyFolder();
-        m_Keys = KeysOf(probe);
-        // Killed programs of earlier runs may have left a segment; each case starts from none.
-        RemoveObjects(m_Keys);
+        m_Probe.SetKey(qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance())->GetSharedMemKey());
+        // Killed programs of earlier runs may have left objects and key files; each case starts
+        // from none.
+        m_Keys = FreshKeys(m_Probe);
     }
 
     void TearDown() override
@@ -57,7 +58,7 @@ protected:
             if (!process->waitForFinished(5000))
                 process->kill();
         }
-        RemoveObjects(m_Keys);
+        RemoveAll(m_Probe);
         RedirectorHomeTest::TearDown();
     }
 
@@ -68,8 +69,6 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("VLCLIENT_STUB_RECORD"), m_Record);
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        // Where a program of the session would put temporary files; the segment is not there.
-        env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
         if (!locale.isEmpty()) {
             env.insert(QStringLiteral("LC_ALL"), locale);
             env.insert(QStringLiteral("LANG"), locale);
@@ -77,10 +76,19 @@ protected:
         return env;
     }
 
-    void UseClient(int timeoutMs)
+    void UseClient(int timeoutMs, const QString& clientPath = QString())
     {
-        WriteSettings("openpref:1\nclientloc:" + m_Client.toStdString() +
+        WriteSettings("openpref:1\nclientloc:" + (clientPath.isEmpty() ? m_Client : clientPath).toStdString() +
                       "\ndefaultclienttimeout:" + std::to_string(timeoutMs) + "\n");
+    }
+
+    // A link to the client stand-in under another name (the path the user configured).
+    QString ClientAt(const QString& relative)
+    {
+        const QString path = QString::fromStdString(Home()) + QLatin1Char('/') + relative;
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        EXPECT_TRUE(QFile::link(kClientStub, path));
+        return path;
     }
 
     // The stand-in client serving the segment; null when it did not say "ready".
@@ -123,10 +131,13 @@ protected:
         return false;
     }
 
-    // With a long client timeout, the program starts the client long before it would end.
-    void ExpectClientStartedAtOnce()
+    // With a long client timeout, the program starts the client long before it would end, and
+    // shows nothing: the link does open. `withinMs` bounds the time to the client's start;
+    // the program's standard error is returned.
+    QString ExpectClientStartedAtOnce(const QString& clientPath = QString(), int withinMs = kLongTimeoutMs * 3 / 10)
     {
-        UseClient(kLongTimeoutMs);
+        UseClient(kLongTimeoutMs, clientPath);
+        QFile::remove(m_Record);
         QElapsedTimer t;
         t.start();
         QProcess p;
@@ -134,11 +145,16 @@ protected:
         p.start(kProgram, {m_Link});
         // The client's command line is exactly the quoted path, "-link" and the link: the
         // stand-in takes nothing else, and records the link only when it is one argument.
-        ASSERT_TRUE(WaitForRecord(QStringLiteral("arg ") + m_Sent, kRunMs)) << Record().toStdString();
-        EXPECT_LT(t.elapsed(), kLongTimeoutMs * 3 / 10) << "waited for a client that cannot be there";
-        EXPECT_TRUE(p.waitForFinished(kRunMs));
+        const bool started = WaitForRecord(QStringLiteral("arg ") + m_Sent, kRunMs);
+        const qint64 ms = t.elapsed();
+        const bool finished = p.waitForFinished(kRunMs);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(started) << Record().toStdString() << err.toStdString();
+        EXPECT_LT(ms, withinMs) << "waited for a client that cannot be there";
+        EXPECT_TRUE(finished) << "a box is waiting: " << err.toStdString();
         EXPECT_EQ(p.exitCode(), 0);
         EXPECT_EQ(Record(), QStringLiteral("arg ") + m_Sent + QLatin1Char('\n'));
+        return err;
     }
 
     const QString m_Link = QStringLiteral("vlstudio://buildsrv:4900//My Project/dfct?recordID=3");
@@ -146,28 +162,68 @@ protected:
     PerUserSegmentLock m_SegmentLock;
     QString m_Record;
     QString m_Client;
-    QString m_KeyFolder;
+    CVLQtSharedMem m_Probe;
     IpcKeys m_Keys;
     std::vector<std::unique_ptr<QProcess>> m_Helpers;
 };
 }  // namespace
 
-TEST_F(NativeHandoffTest, WithoutARunningClientTheClientStartsAtOnce)
+TEST_F(NativeHandoffTest, WithoutARunningClientTheClientIsStartedAtOnceWithTheLink)
 {
-    ExpectClientStartedAtOnce();
-    EXPECT_EQ(AttachCount(m_Keys.segment), -1) << "the segment outlived the only program attached to it";
+    struct Case
+    {
+        const char* name;
+        QString clientPath;
+    };
+    const QString bundle = QString::fromStdString(Home()) + QStringLiteral("/Apps/Corvane ALM Client.app");
+    ClientAt(QStringLiteral("Apps/Corvane ALM Client.app/Contents/MacOS/vlclient"));
+    QFile plist(bundle + QStringLiteral("/Contents/Info.plist"));
+    ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
+    plist.write("<?xml version=\"1.0\"?>\n<plist><dict><key>CFBundleExecutable</key><string>vlclient</string>"
+                "</dict></plist>\n");
+    plist.close();
+    const Case cases[] = {
+        {"plain executable", m_Client},
+        {"path with spaces", ClientAt(QStringLiteral("My Programs/Corvane Client"))},
+        {"application bundle", bundle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString err = ExpectClientStartedAtOnce(c.clientPath);
+        EXPECT_FALSE(err.contains(kNotHandedOver)) << err.toStdString();
+        EXPECT_EQ(AttachCount(m_Keys.segment), -1) << "the segment outlived the only program attached to it";
+    }
 }
 
+// A running client takes the link, whether it uses this project's class or only QSharedMemory
+// in Qt's own way, and no second client starts.
 TEST_F(NativeHandoffTest, RunningClientTakesTheLinkAndTheRunEndsSoonAfter)
 {
-    ASSERT_NE(StartClient({QStringLiteral("--poll-ms"), QStringLiteral("5")}), nullptr);
-    UseClient(kLongTimeoutMs);
-    const ProgramRun run = RunRedirector(m_Link);
-    EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_LT(run.ms, kLongTimeoutMs * 3 / 10) << "the acknowledgement did not end the wait";
-    QThread::msleep(200);  // a second client, were one started, would record an "arg" line
-    EXPECT_EQ(Record(), QStringLiteral("shm ") + m_Sent + QLatin1Char('\n'));
+    struct Case
+    {
+        const char* name;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {"client with the project's class", {}},
+        {"plain Qt client", {QStringLiteral("--plain-qt")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_Record);
+        QProcess* client = StartClient(c.args + QStringList{QStringLiteral("--poll-ms"), QStringLiteral("5")});
+        ASSERT_NE(client, nullptr);
+        UseClient(kLongTimeoutMs);
+        const ProgramRun run = RunRedirector(m_Link);
+        EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_LT(run.ms, kLongTimeoutMs * 3 / 10) << "the acknowledgement did not end the wait";
+        EXPECT_FALSE(run.stdErr.contains(kNotHandedOver)) << run.stdErr.toStdString();
+        QThread::msleep(200);  // a second client, were one started, would record an "arg" line
+        EXPECT_EQ(Record(), QStringLiteral("shm ") + m_Sent + QLatin1Char('\n'));
+        client->terminate();
+        EXPECT_TRUE(client->waitForFinished(5000));
+    }
 }
 
 TEST_F(NativeHandoffTest, AttachedProgramThatNeverAnswersGetsTheWholeTimeout)
@@ -206,7 +262,7 @@ TEST_F(NativeHandoffTest, StampIsSeventeenAsciiDigitsUnderALocaleWithOtherDigits
 
     // A running client that reads the segment byte for byte.
     CVLQtSharedMem client;
-    client.SetKey(qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance())->GetSharedMemKey());
+    client.SetKey(m_Probe.GetKey());
     ASSERT_TRUE(client.CreateIfNeeded(4096)) << client.GetLastError().toStdString();
     UseClient(kLongTimeoutMs);
     QProcess p;
@@ -217,7 +273,6 @@ TEST_F(NativeHandoffTest, StampIsSeventeenAsciiDigitsUnderALocaleWithOtherDigits
     t.start();
     while (t.elapsed() < kRunMs && !seen.endsWith(m_Sent.toUtf8())) {
         QThread::msleep(2);
-        TempDirAt folder(m_KeyFolder);
         QSharedMemory view(client.GetKey());
         if (view.attach(QSharedMemory::ReadOnly) && view.lock()) {
             seen = QByteArray(static_cast<const char*>(view.constData()));
@@ -242,46 +297,129 @@ TEST_F(NativeHandoffTest, StampIsSeventeenAsciiDigitsUnderALocaleWithOtherDigits
     EXPECT_TRUE(WaitForRecord(QStringLiteral("arg ") + m_Sent, kRunMs)) << Record().toStdString();
 }
 
-TEST_F(NativeHandoffTest, LockHeldByAnotherProgramOfTheUserEndsInABoxWithinSeconds)
+TEST_F(NativeHandoffTest, ClientThatCannotBeStartedIsReported)
 {
-    HeldLock held(m_Keys.lock);
-    ASSERT_TRUE(held.IsHeld());
-    UseClient(1000);
-    const QString box = QStringLiteral("Could not lock the shared memory segment.");
-    const ProgramRun run = RunRedirector(m_Link, box);
-    EXPECT_TRUE(run.stdErr.contains(box)) << run.stdErr.toStdString();
-    EXPECT_LT(run.ms, 12000);
-    EXPECT_TRUE(Record().isEmpty());
+    // It exists (so the preferences are complete) but cannot be executed.
+    const QString client = QString::fromStdString(Home()) + QStringLiteral("/not-a-program");
+    QFile file(client);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("text\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    UseClient(100, client);
+    const QString expected = QStringLiteral("Could not start the native client at: %1 "
+                                            "Could not start process: Could not find executable: %1")
+                                 .arg(client);
+    const ProgramRun run = RunRedirector(m_Link, expected);
+    EXPECT_TRUE(run.stdErr.contains(expected)) << run.stdErr.toStdString();
+    EXPECT_FALSE(run.finished);
 }
 
-TEST_F(NativeHandoffTest, ObjectsOfAnotherUserUnderTheUsersKeysAreRefused)
+// A program of the user's that hangs holding the lock, for ever or letting go and taking it
+// again at once: no wait for it lasts longer than the bound (3 s), and the client is started
+// with the link then, without a box.
+TEST_F(NativeHandoffTest, LockHeldByAnotherProgramOfTheUserEndsInTheClientStartedWithinTheBound)
 {
-    if (!OtherUser::Available())
-        GTEST_SKIP() << "needs root to act as another user";
-    const char* marker = "recordID=31337";
-    const QString link = QStringLiteral("vlstudio://jane:secret@buildsrv:4900//P/dfct?recordID=31337");
     struct Case
     {
         const char* name;
-        HostileSetup setup;
+        const char* hold;
     };
     const Case cases[] = {
-        {"segment and lock open to all", HostileUnder(m_Keys, marker, true, true)},
-        {"segment open to all", HostileUnder(m_Keys, marker, true, false)},
-        {"lock open to all, held", HostileUnder(m_Keys, marker, false, true)},
-        {"segment handed to the user by its maker", HostileUnder(m_Keys, marker, true, false, true)},
+        {"held for ever", "forever"},
+        {"let go and taken again at once", "again"},
     };
-    UseClient(1000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(m_Record);
-        RemoveObjects(m_Keys);
+        QProcess* holder = StartClient({QStringLiteral("--hold-lock"), QLatin1String(c.hold)});
+        ASSERT_NE(holder, nullptr);
+        // Three seconds for the lock, and time for two slow program starts on a loaded machine.
+        const QString err = ExpectClientStartedAtOnce(QString(), 3000 + kLongTimeoutMs * 3 / 10);
+        if (std::strcmp(c.hold, "forever") == 0) {
+            EXPECT_TRUE(err.contains(kNotHandedOver + QStringLiteral("Could not lock the shared memory segment. [not "
+                                                                     "free within 3000 ms]); starting the client")))
+                << err.toStdString();
+        }
+        holder->terminate();
+        EXPECT_TRUE(holder->waitForFinished(5000));
+        m_Keys = FreshKeys(m_Probe);
+    }
+}
+
+// The user's own objects under the keys that are open to group or others, or a segment too
+// small for the link: the link is not handed over, and the client is started with it at once.
+TEST_F(NativeHandoffTest, HandoffThatCannotBeDoneSafelyStartsTheClientAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int segmentMode;
+        int lockMode;
+        int segmentSize;  // made by a plain Qt program when not 0
+        const char* reason;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"own segment open to others", 0604, 0,    0,  "The shared memory segment is not private to this user."},
+        {"own lock open to group",     0600, 0660, 0,  "The shared memory segment is not private to this user."},
+        {"segment too small",          0,    0,    40, "Write request was greater than the size of the shared memory."},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Keys = FreshKeys(m_Probe);
+        ASSERT_TRUE(MakeOwnObjects(m_Keys, c.segmentMode, c.lockMode, "12312099235959999planted"));
+        std::unique_ptr<QSharedMemory> small;
+        if (c.segmentSize != 0) {
+            small = std::make_unique<QSharedMemory>(m_Probe.GetKey());
+            ASSERT_TRUE(small->create(c.segmentSize)) << small->errorString().toStdString();
+        }
+        const QString err = ExpectClientStartedAtOnce();
+        EXPECT_TRUE(err.contains(kNotHandedOver + QLatin1String(c.reason))) << err.toStdString();
+        EXPECT_EQ(err.count(kNotHandedOver), 1) << err.toStdString();
+    }
+}
+
+// Another local user's objects, or key files, under the user's keys: the link never reaches
+// them, the user's client does not serve such a segment (so it takes no injected link), and
+// the client is started with the link at once.
+TEST_F(NativeHandoffTest, ObjectsOfAnotherUserUnderTheUsersKeysEndInTheClientStarted)
+{
+    if (!OtherUser::Available())
+        GTEST_SKIP() << "needs root to act as another user";
+    const char* marker = "recordID=3";
+    const QByteArray segmentFile = QFile::encodeName(m_Probe.GetSegmentKeyFile());
+    const QByteArray lockFile = QFile::encodeName(m_Probe.GetLockKeyFile());
+    struct Case
+    {
+        const char* name;
+        std::function<HostileSetup(const IpcKeys&)> setup;
+    };
+    const Case cases[] = {
+        {"segment and lock open to all", [&](const IpcKeys& k) { return HostileUnder(k, marker, true, true); }},
+        {"segment open to all", [&](const IpcKeys& k) { return HostileUnder(k, marker, true, false); }},
+        {"lock open to all, held", [&](const IpcKeys& k) { return HostileUnder(k, marker, false, true); }},
+        {"segment handed to the user by its maker",
+         [&](const IpcKeys& k) { return HostileUnder(k, marker, true, false, true); }},
+        {"key files and objects of the other user where Qt puts them",
+         [&](const IpcKeys&) {
+             HostileSetup setup;
+             setup.marker = marker;
+             setup.segmentFile = segmentFile.constData();
+             setup.lockFile = lockFile.constData();
+             return setup;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Keys = FreshKeys(m_Probe);
+        const HostileSetup setup = c.setup(m_Keys);
+        if (setup.segmentFile != nullptr)
+            RemoveAll(m_Probe);  // the other user is first to make them
         OtherUser other;
-        const HostileSetup setup = c.setup;
         ASSERT_TRUE(other.Start([&setup](int up, int down) { return HostileRole(setup, up, down); }));
         ASSERT_EQ(other.Read(10000), 'r');
 
-        // The user's client does not serve such a segment, so it takes no injected link.
         QProcess client;
         client.setProcessEnvironment(Environment());
         client.start(kClientStub, {QStringLiteral("--max-seconds"), QStringLiteral("5")});
@@ -289,14 +427,11 @@ TEST_F(NativeHandoffTest, ObjectsOfAnotherUserUnderTheUsersKeysAreRefused)
         EXPECT_EQ(client.exitCode(), 1);
         EXPECT_TRUE(QString::fromUtf8(client.readAllStandardError()).contains(kNotPrivate));
 
-        // The program says so at once instead of handing the link over.
-        const ProgramRun run = RunRedirector(link, kNotPrivate);
-        EXPECT_TRUE(run.stdErr.contains(kNotPrivate)) << run.stdErr.toStdString();
-        EXPECT_LT(run.ms, 12000);
+        const QString err = ExpectClientStartedAtOnce();
+        EXPECT_TRUE(err.contains(kNotHandedOver + kNotPrivate)) << err.toStdString();
 
         other.Send('q');
         EXPECT_EQ(other.Read(10000), 'N') << "the other user saw the link";
         EXPECT_EQ(other.Wait(), 0);
-        EXPECT_TRUE(Record().isEmpty()) << Record().toStdString();
     }
 }

@@ -1,6 +1,5 @@
 #include "SharedMemTestSupport.h"
 
-#include "CVLUserIpcFolder.h"
 #include "VLQtSharedMem.h"
 
 #include <QCryptographicHash>
@@ -9,22 +8,23 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSharedMemory>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <pwd.h>
-#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 const QString kInvalidData = QStringLiteral("Invalid data encountered in the shared memory.");
+const QString kNotPrivate = QStringLiteral("The shared memory segment is not private to this user.");
 
-// Each test gets a key of its own, so tests can run in parallel processes.
+// Each test gets a key of its own, so tests can run in parallel processes, and starts from
+// fresh key files with nothing under their keys.
 class SharedMemTest : public ::testing::Test
 {
 protected:
@@ -34,23 +34,30 @@ protected:
         m_Key = QStringLiteral("vltest_%1_%2").arg(::getpid()).arg(QString::fromUtf8(info->name()));
         m_Writer.SetKey(m_Key);
         m_Other.SetKey(m_Key);
-        ASSERT_FALSE(m_Writer.GetKeyFolder().isEmpty());
+        m_Keys = FreshKeys(m_Writer);
     }
 
     void TearDown() override
     {
         CVLQtSharedMem::SetLockTimeoutMs(3000);
-        // Detached first: a detach looks for the lock through its key file, and would make it anew.
         m_Writer.Close();
         m_Other.Close();
-        QFile::remove(m_Writer.GetSegmentKeyFile());
-        QFile::remove(m_Writer.GetLockKeyFile());
+        RemoveAll(m_Writer);
+    }
+
+    // Puts `bytes` and a NUL at the start of the segment, as another program of the user may.
+    void PutBytes(const QByteArray& bytes)
+    {
+        QSharedMemory view(m_Key);
+        ASSERT_TRUE(view.attach()) << view.errorString().toStdString();
+        ASSERT_TRUE(view.lock());
+        std::memcpy(view.data(), bytes.constData(), size_t(bytes.size()) + 1);
+        view.unlock();
     }
 
     // The segment as a plain Qt program of the user sees it.
     QByteArray SegmentBytes()
     {
-        TempDirAt folder(m_Writer.GetKeyFolder());
         QSharedMemory view(m_Key);
         EXPECT_TRUE(view.attach(QSharedMemory::ReadOnly));
         view.lock();
@@ -64,7 +71,6 @@ protected:
     // under the writer's stamp.
     void AnswerInPlace(const QByteArray& expected)
     {
-        TempDirAt folder(m_Writer.GetKeyFolder());
         QSharedMemory client(m_Key);
         ASSERT_TRUE(client.attach()) << client.errorString().toStdString();
         ASSERT_TRUE(client.lock());
@@ -92,6 +98,7 @@ protected:
     }
 
     QString m_Key;
+    IpcKeys m_Keys;
     CVLQtSharedMem m_Writer;
     CVLQtSharedMem m_Other;
 };
@@ -99,7 +106,9 @@ protected:
 
 TEST_F(SharedMemTest, FreshSegmentIsZeroFilledAndReadsAsInvalidData)
 {
-    ASSERT_TRUE(m_Writer.CreateIfNeeded(4096));
+    ASSERT_TRUE(m_Writer.CreateIfNeeded(4096)) << m_Writer.GetLastError().toStdString();
+    EXPECT_TRUE(m_Writer.CreatedSegment());
+    EXPECT_EQ(m_Writer.GetAttachCount(), 1);
     const QByteArray bytes = SegmentBytes();
     EXPECT_EQ(bytes.size(), 4113);
     EXPECT_EQ(bytes.count('\0'), 4113);
@@ -209,7 +218,6 @@ TEST_F(SharedMemTest, PayloadLimitIsSegmentSizeLessStampAndNul)
 
 TEST_F(SharedMemTest, UnterminatedSegmentIsInvalidDataNotAnOverread)
 {
-    TempDirAt folder(m_Writer.GetKeyFolder());
     QSharedMemory foreign(m_Key);
     ASSERT_TRUE(foreign.create(64));
     foreign.lock();
@@ -253,107 +261,146 @@ TEST_F(SharedMemTest, SecondCreatorAttachesAndKeepsContent)
     EXPECT_FALSE(m_Other.Close());
 }
 
-TEST_F(SharedMemTest, PlainQtProgramWithTmpdirAtTheKeyFolderSharesTheSegment)
+// A program of the user's that knows only QSharedMemory and the key, in Qt's own temporary
+// folder, meets the segment: it answers a link written here, and a segment it made is the one
+// written to here.
+TEST_F(SharedMemTest, PlainQtProgramSharesTheSegment)
 {
-    ASSERT_TRUE(m_Writer.CreateIfNeeded(4096));
+    QSharedMemory naming(m_Key);
+    EXPECT_EQ(m_Writer.GetSegmentKeyFile(), naming.nativeKey());
+    ASSERT_TRUE(m_Writer.CreateIfNeeded(4096)) << m_Writer.GetLastError().toStdString();
     ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("the link")));
-    // Qt named its key files as the class expects (it made no others) and keyed the segment
-    // through them.
+    // Qt looked for no other key files than the ones made here.
     const QString hash =
         QString::fromLatin1(QCryptographicHash::hash(m_Key.toUtf8(), QCryptographicHash::Sha1).toHex());
+    AnswerInPlace(QByteArray("the link"));
     QStringList files = QDir(m_Writer.GetKeyFolder()).entryList({QLatin1Char('*') + hash}, QDir::Files);
     files.sort();
     EXPECT_EQ(files, (QStringList{QFileInfo(m_Writer.GetSegmentKeyFile()).fileName(),
                                   QFileInfo(m_Writer.GetLockKeyFile()).fileName()}));
-    EXPECT_EQ(AttachCount(KeysOf(m_Writer).segment), 1);
-    AnswerInPlace(QByteArray("the link"));
+    EXPECT_EQ(AttachCount(m_Keys.segment), 1);
     ExpectTaken();
+    EXPECT_TRUE(m_Writer.Close());
+    EXPECT_EQ(AttachCount(m_Keys.segment), -1) << "the last one out left the segment behind";
+    EXPECT_FALSE(QFile::exists(m_Writer.GetSegmentKeyFile())) << "the last one out left the key file behind";
+
+    // The other way round: the plain program made the segment and its lock.
+    RemoveAll(m_Writer);
+    QSharedMemory client(m_Key);
+    ASSERT_TRUE(client.create(4113)) << client.errorString().toStdString();
+    CVLQtSharedMem writer;
+    writer.SetKey(m_Key);
+    ASSERT_TRUE(writer.CreateIfNeeded(4096)) << writer.GetLastError().toStdString();
+    EXPECT_FALSE(writer.CreatedSegment());
+    EXPECT_EQ(writer.GetAttachCount(), 2);
+    ASSERT_TRUE(writer.WriteMem(QStringLiteral("second link")));
+    ASSERT_TRUE(client.lock());
+    EXPECT_EQ(QByteArray(static_cast<const char*>(client.constData())).mid(17), QByteArray("second link"));
+    client.unlock();
 }
 
-TEST_F(SharedMemTest, KeyFolderIsTheUsersWhateverTheEnvironmentSays)
+// A stamp is 17 characters, not 17 bytes: texts of fewer characters are invalid data however
+// many bytes they take, for the reader and for the writer's check alike, and the payload
+// starts after the 17th character.
+TEST_F(SharedMemTest, StampCheckCountsCharactersNotBytes)
 {
-    QString reason;
-    EXPECT_TRUE(CVLUserIpcFolder::IsPrivateDirectory(m_Writer.GetKeyFolder(), true, reason)) << reason.toStdString();
-    // Neither the home folder nor the temporary folder of the session moves it.
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    qputenv("HOME", "/tmp");
-    qputenv("TMPDIR", "/var/tmp");
-    CVLQtSharedMem elsewhere;
-    elsewhere.SetKey(m_Key);
-    qputenv("HOME", oldHome);
-    if (oldTmp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", oldTmp);
-    EXPECT_EQ(elsewhere.GetKeyFolder(), m_Writer.GetKeyFolder());
-    EXPECT_EQ(elsewhere.GetSegmentKeyFile(), m_Writer.GetSegmentKeyFile());
-
-    const QString runtime = QStringLiteral("/run/user/%1").arg(::getuid());
-    if (m_Writer.GetKeyFolder() != runtime) {
-        const struct passwd* user = ::getpwuid(::getuid());
-        ASSERT_NE(user, nullptr);
-        EXPECT_EQ(m_Writer.GetKeyFolder(), QFile::decodeName(user->pw_dir) + QStringLiteral("/.molvar/ipc"));
-        // Left open by some tool: closed again.
-        const QByteArray folder = QFile::encodeName(m_Writer.GetKeyFolder());
-        ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
-        CVLQtSharedMem again;
-        again.SetKey(m_Key);
-        struct stat info;
-        ASSERT_EQ(::stat(folder.constData(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0700u);
-    }
-}
-
-TEST(UserIpcFolderTest, OnlyARealDirectoryOfTheUserClosedToOthersIsPrivate)
-{
-    QTemporaryDir base;
-    ASSERT_TRUE(base.isValid());
-    const QString root = base.path();
     struct Case
     {
         const char* name;
-        std::function<QString()> make;
-        bool noLink;
-        bool isPrivate;
+        QString text;
+        bool valid;
+        QString payload;
     };
-    auto dir = [&](const char* name, mode_t mode) {
-        const QString path = root + QLatin1Char('/') + QLatin1String(name);
-        ::mkdir(QFile::encodeName(path).constData(), mode);
-        ::chmod(QFile::encodeName(path).constData(), mode);
-        return path;
+    const QString e = QString::fromUtf8("\xC3\xA9");             // é: 2 bytes
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");  // 𝄞: 4 bytes, a surrogate pair
+    // clang-format off
+    const Case cases[] = {
+        {"nine é (18 bytes)",            e.repeated(9),                                    false, QString()},
+        {"nine clefs (36 bytes)",        clef.repeated(9),                                 false, QString()},
+        {"sixteen é",                    e.repeated(16),                                   false, QString()},
+        {"seventeen é, then a payload",  e.repeated(17) + QStringLiteral("rest"),          true,  QStringLiteral("rest")},
+        {"seventeen clefs and one more", clef.repeated(17) + clef,                         true,  clef},
+        {"sixteen digits, é, payload",   QStringLiteral("1234567890123456") + e + e,       true,  e},
+    };
+    // clang-format on
+    ASSERT_TRUE(m_Writer.CreateIfNeeded(4096));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = c.text.toUtf8();
+        PutBytes(bytes);
+        CVLQtSharedMem reader;
+        reader.SetKey(m_Key);
+        QString text;
+        bool changed = false;
+        EXPECT_EQ(reader.ReadMemIfChanged(text, changed), c.valid) << reader.GetLastError().toStdString();
+        EXPECT_EQ(changed, c.valid);
+        EXPECT_EQ(text, c.valid ? c.payload : QString());
+        if (!c.valid) {
+            EXPECT_TRUE(reader.GetLastError().startsWith(kInvalidData)) << reader.GetLastError().toStdString();
+        }
+
+        // The writer's check, with and without the other party's text wanted.
+        for (QString* current : {static_cast<QString*>(nullptr), &text}) {
+            text.clear();
+            changed = false;
+            EXPECT_EQ(m_Writer.WriteMemIfNotChanged(changed, current), c.valid)
+                << m_Writer.GetLastError().toStdString();
+            EXPECT_EQ(changed, c.valid);
+            if (c.valid && current != nullptr) {
+                EXPECT_EQ(*current, c.payload);
+            }
+            if (!c.valid) {
+                EXPECT_TRUE(m_Writer.GetLastError().startsWith(kInvalidData));
+            }
+            EXPECT_EQ(QByteArray(SegmentBytes().constData()), bytes) << "the check changed the segment";
+        }
+    }
+}
+
+// The user's own segment or lock that some tool left open to group or others would show the
+// link to every local user (or let them hold the lock): refused like another user's, at once,
+// and the segment is not written.
+TEST_F(SharedMemTest, OwnObjectsOpenToGroupOrOthersAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        int segmentMode;
+        int lockMode;
     };
     const Case cases[] = {
-        {"0700", [&] { return dir("closed", 0700); }, true, true},
-        {"0750", [&] { return dir("group", 0750); }, true, false},
-        {"0701", [&] { return dir("others", 0701); }, true, false},
-        {"a file",
-         [&] {
-             QFile f(root + QStringLiteral("/file"));
-             f.open(QIODevice::WriteOnly);
-             return f.fileName();
-         },
-         true, false},
-        {"missing", [&] { return root + QStringLiteral("/missing"); }, true, false},
-        {"link to a 0700 folder",
-         [&] {
-             QFile::link(dir("target", 0700), root + QStringLiteral("/link"));
-             return root + QStringLiteral("/link");
-         },
-         true, false},
-        {"link, links allowed", [&] { return root + QStringLiteral("/link"); }, false, true},
+        {"own segment open to others", 0604, 0}, {"own segment open to group", 0660, 0},
+        {"own lock open to others", 0600, 0606}, {"own lock open to group", 0600, 0660},
+        {"both open to all", 0666, 0666},
     };
+    const char* marker = "12312099235959999vlstudio://planted.example:1//P/dfct?recordID=1";
     for (const Case& c : cases) {
-        QString reason;
-        EXPECT_EQ(CVLUserIpcFolder::IsPrivateDirectory(c.make(), c.noLink, reason), c.isPrivate) << c.name;
-        EXPECT_EQ(reason.isEmpty(), c.isPrivate) << c.name << ": " << reason.toStdString();
-    }
-    if (::geteuid() == 0) {
-        const QString foreign = dir("foreign", 0700);
-        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), OtherUser::kID, OtherUser::kID), 0);
-        QString reason;
-        EXPECT_FALSE(CVLUserIpcFolder::IsPrivateDirectory(foreign, true, reason));
-        EXPECT_TRUE(reason.contains(QStringLiteral("owned by user 65534"))) << reason.toStdString();
+        SCOPED_TRACE(c.name);
+        m_Writer.Close();
+        m_Keys = FreshKeys(m_Writer);
+        ASSERT_TRUE(MakeOwnObjects(m_Keys, c.segmentMode, c.lockMode, marker));
+        CVLQtSharedMem writer, reader;
+        writer.SetKey(m_Key);
+        reader.SetKey(m_Key);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(writer.CreateIfNeeded(4096));
+        EXPECT_EQ(writer.GetLastError(), kNotPrivate);
+        EXPECT_FALSE(writer.WriteMem(QStringLiteral("vlstudio://srv:1//P/dfct?recordID=2")));
+        EXPECT_EQ(writer.GetLastError(), kNotPrivate);
+        QString text;
+        bool changed = false;
+        EXPECT_FALSE(reader.ReadMemIfChanged(text, changed));
+        EXPECT_EQ(reader.GetLastError(), kNotPrivate);
+        EXPECT_FALSE(changed);
+        EXPECT_LT(clock.elapsed(), 1000) << "waited on a lock that is not the user's alone";
+        if (c.segmentMode != 0) {
+            const int id = ::shmget(m_Keys.segment, 0, 0);
+            void* at = ::shmat(id, nullptr, SHM_RDONLY);
+            ASSERT_NE(at, reinterpret_cast<void*>(-1));
+            EXPECT_STREQ(static_cast<const char*>(at), marker);
+            ::shmdt(at);
+        }
     }
 }
 
@@ -365,8 +412,11 @@ TEST_F(SharedMemTest, LockHeldByAnotherProgramOfTheUserEndsInALockErrorNotAHang)
     auto attached = std::make_unique<CVLQtSharedMem>();
     attached->SetKey(m_Key);
     ASSERT_TRUE(attached->CreateIfNeeded(4096));
+    CVLQtSharedMem closing;
+    closing.SetKey(m_Key);
+    ASSERT_TRUE(closing.CreateIfNeeded(4096));
 
-    HeldLock held(KeysOf(m_Writer).lock);
+    HeldLock held(m_Keys.lock);
     ASSERT_TRUE(held.IsHeld());
     struct Case
     {
@@ -377,13 +427,13 @@ TEST_F(SharedMemTest, LockHeldByAnotherProgramOfTheUserEndsInALockErrorNotAHang)
     QString text;
     bool changed = false;
     const Case cases[] = {
-        {"attach through CreateIfNeeded", m_Other, [](CVLQtSharedMem& m) { return m.CreateIfNeeded(4096); }},
+        {"create or attach through CreateIfNeeded", m_Other, [](CVLQtSharedMem& m) { return m.CreateIfNeeded(4096); }},
         {"attach through ReadMemIfChanged", m_Other,
          [&](CVLQtSharedMem& m) { return m.ReadMemIfChanged(text, changed); }},
         {"WriteMem", m_Writer, [](CVLQtSharedMem& m) { return m.WriteMem(QStringLiteral("x")); }},
         {"WriteMemIfNotChanged", m_Writer, [&](CVLQtSharedMem& m) { return m.WriteMemIfNotChanged(changed, &text); }},
         {"PeekChanged", m_Writer, [&](CVLQtSharedMem& m) { return m.PeekChanged(changed); }},
-        {"Close", *attached, [](CVLQtSharedMem& m) { return m.Close(); }},
+        {"Close", closing, [](CVLQtSharedMem& m) { return m.Close(); }},
     };
     for (const Case& c : cases) {
         QElapsedTimer clock;
@@ -394,12 +444,24 @@ TEST_F(SharedMemTest, LockHeldByAnotherProgramOfTheUserEndsInALockErrorNotAHang)
             << c.name << ": " << c.object.GetLastError().toStdString();
         EXPECT_TRUE(c.object.GetWasLastErrLockTimeoutErr()) << c.name;
     }
-    EXPECT_TRUE(attached->IsAttached()) << "a detach that cannot lock leaves the segment attached";
+    // A holder that kept the lock past the bound is not waited for again by the same object: a
+    // run's waits add up to one bound.
+    QElapsedTimer again;
+    again.start();
+    EXPECT_FALSE(m_Writer.WriteMem(QStringLiteral("y")));
+    EXPECT_FALSE(m_Writer.PeekChanged(changed));
+    EXPECT_LT(again.elapsed(), 200);
+    EXPECT_TRUE(m_Writer.GetWasLastErrLockTimeoutErr());
+    // Nothing is read or written in a detach: it happens without the lock, and the segment stays
+    // for the others.
+    EXPECT_FALSE(closing.IsAttached());
+    EXPECT_EQ(AttachCount(m_Keys.segment), 2);
     // Destroying an attached object does not wait for the lock either.
     QElapsedTimer clock;
     clock.start();
     attached.reset();
     EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(AttachCount(m_Keys.segment), 1);
 
     held.Release();
     EXPECT_TRUE(m_Writer.WriteMem(QStringLiteral("after"))) << m_Writer.GetLastError().toStdString();
@@ -407,47 +469,107 @@ TEST_F(SharedMemTest, LockHeldByAnotherProgramOfTheUserEndsInALockErrorNotAHang)
     EXPECT_EQ(text, QStringLiteral("after"));
 }
 
-// Another local user who knows the keys: objects under the keys of the user's own key files
-// are refused before anything is written, read or waited on; files and objects where Qt would
-// look by default change nothing. Either way the link never reaches that user and no injected
-// link reaches the user's reader.
+// A holder that gives the lock back and takes it again at once, over and over: every call ends
+// within the bound, whether it got its turn or not, and a call that got it did its work.
+TEST_F(SharedMemTest, LockLetGoAndRetakenAtOnceNeverHoldsACallPastTheBound)
+{
+    CVLQtSharedMem::SetLockTimeoutMs(300);
+    ASSERT_TRUE(m_Writer.CreateIfNeeded(4096));
+    std::atomic<bool> stop(false);
+    std::atomic<long> rounds(0);
+    HeldLock first(m_Keys.lock);
+    ASSERT_TRUE(first.IsHeld());
+    first.Release();
+    std::thread holder([&] {
+        while (!stop) {
+            HeldLock held(m_Keys.lock);
+            if (held.IsHeld())
+                ++rounds;
+        }
+    });
+    QElapsedTimer started;
+    started.start();
+    while (rounds == 0 && started.elapsed() < 2000)
+        QThread::msleep(1);
+    ASSERT_GT(rounds.load(), 0) << "the holder never took the lock";
+    for (int i = 0; i < 50; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        const QString link = QStringLiteral("link %1").arg(i);
+        const bool written = m_Writer.WriteMem(link);
+        EXPECT_LT(clock.elapsed(), 1000);
+        if (!written) {
+            EXPECT_TRUE(m_Writer.GetWasLastErrLockTimeoutErr()) << m_Writer.GetLastError().toStdString();
+            continue;
+        }
+        // A reader that has seen no stamp yet takes any text as new.
+        CVLQtSharedMem reader;
+        reader.SetKey(m_Key);
+        QString text;
+        bool changed = false;
+        clock.restart();
+        if (reader.ReadMemIfChanged(text, changed)) {
+            EXPECT_EQ(text, link);
+        }
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+    stop = true;
+    holder.join();
+}
+
+// Another local user who knows the keys (they follow from a plain stat of the key files in the
+// shared temporary folder), or who makes the key files first: refused before anything is
+// written, read or waited on. The link never reaches that user and no injected link reaches
+// the user's reader.
 TEST_F(SharedMemTest, ObjectsOfAnotherLocalUserNeverMeetTheUsersLinks)
 {
     if (!OtherUser::Available())
         GTEST_SKIP() << "needs root to act as another user";
     CVLQtSharedMem::SetLockTimeoutMs(1000);
-    const IpcKeys keys = KeysOf(m_Writer);
     const char* marker = "recordID=31337";
     const QString link = QStringLiteral("vlstudio://jane:secret@srv:80//P/dfct?recordID=31337");
-    // Qt's default place for the key files: the shared temporary folder.
-    const QByteArray defaultSegmentFile =
-        ("/tmp/qipc_sharedmemory_vltest" + QCryptographicHash::hash(m_Key.toUtf8(), QCryptographicHash::Sha1).toHex());
-    const QByteArray defaultLockFile =
-        "/tmp/qipc_systemsem_vltest" + QCryptographicHash::hash(m_Key.toUtf8(), QCryptographicHash::Sha1).toHex();
+    const QByteArray segmentFile = QFile::encodeName(m_Writer.GetSegmentKeyFile());
+    const QByteArray lockFile = QFile::encodeName(m_Writer.GetLockKeyFile());
 
     struct Case
     {
         const char* name;
-        HostileSetup setup;
-        bool refused;
+        std::function<HostileSetup(const IpcKeys&)> setup;
     };
-    HostileSetup lockOnly = HostileUnder(keys, marker, false, true);
-    lockOnly.mode = 0600;  // not even readable by the user: still not to be waited on
-    HostileSetup atDefault;
-    atDefault.marker = marker;
-    atDefault.segmentFile = defaultSegmentFile.constData();
-    atDefault.lockFile = defaultLockFile.constData();
     const Case cases[] = {
-        {"under the user's keys, open to all", HostileUnder(keys, marker, true, true), true},
-        {"segment handed to the user by its maker", HostileUnder(keys, marker, true, false, true), true},
-        {"closed lock under the user's key, held", lockOnly, true},
-        {"key files and objects at Qt's default place", atDefault, false},
+        {"under the user's keys, open to all", [&](const IpcKeys& k) { return HostileUnder(k, marker, true, true); }},
+        {"segment handed to the user by its maker",
+         [&](const IpcKeys& k) { return HostileUnder(k, marker, true, false, true); }},
+        {"closed lock under the user's key, held",
+         [&](const IpcKeys& k) {
+             HostileSetup setup = HostileUnder(k, marker, false, true);
+             setup.mode = 0600;  // not even readable by the user: still not to be waited on
+             return setup;
+         }},
+        {"key files and objects of the other user where Qt puts them",
+         [&](const IpcKeys&) {
+             HostileSetup setup;
+             setup.marker = marker;
+             setup.segmentFile = segmentFile.constData();
+             setup.lockFile = lockFile.constData();
+             return setup;
+         }},
+        {"only the lock's key file and its lock",
+         [&](const IpcKeys&) {
+             HostileSetup setup;
+             setup.marker = marker;
+             setup.lockFile = lockFile.constData();
+             return setup;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RemoveObjects(keys);
+        m_Writer.Close();
+        const IpcKeys keys = FreshKeys(m_Writer);
+        const HostileSetup setup = c.setup(keys);
+        if (setup.segmentFile != nullptr || setup.lockFile != nullptr)
+            RemoveAll(m_Writer);  // the other user is first to make them
         OtherUser other;
-        const HostileSetup setup = c.setup;
         ASSERT_TRUE(other.Start([&setup](int up, int down) { return HostileRole(setup, up, down); }));
         ASSERT_EQ(other.Read(10000), 'r');
         {
@@ -456,24 +578,14 @@ TEST_F(SharedMemTest, ObjectsOfAnotherLocalUserNeverMeetTheUsersLinks)
             reader.SetKey(m_Key);
             QElapsedTimer clock;
             clock.start();
-            const bool created = writer.CreateIfNeeded(4096);
-            const std::string createError = writer.GetLastError().toStdString();
-            EXPECT_EQ(created, !c.refused) << createError;
+            EXPECT_FALSE(writer.CreateIfNeeded(4096));
+            EXPECT_EQ(writer.GetLastError(), kNotPrivate);
             EXPECT_LT(clock.elapsed(), 900) << "waited on a lock that is not the user's";
-            const bool written = writer.WriteMem(link);
+            EXPECT_FALSE(writer.WriteMem(link));
             QString text;
             bool changed = false;
-            const bool read = reader.ReadMemIfChanged(text, changed);
-            if (c.refused) {
-                EXPECT_EQ(createError, "The shared memory segment is not private to this user.");
-                EXPECT_FALSE(written);
-                EXPECT_FALSE(read);
-                EXPECT_FALSE(changed);
-            } else {
-                EXPECT_TRUE(written) << writer.GetLastError().toStdString();
-                EXPECT_TRUE(read) << reader.GetLastError().toStdString();
-                EXPECT_EQ(text, link);
-            }
+            EXPECT_FALSE(reader.ReadMemIfChanged(text, changed));
+            EXPECT_FALSE(changed);
             EXPECT_FALSE(text.contains(QStringLiteral("injected"))) << text.toStdString();
             QThread::msleep(20);  // the other user's watch goes on meanwhile
         }
@@ -481,5 +593,4 @@ TEST_F(SharedMemTest, ObjectsOfAnotherLocalUserNeverMeetTheUsersLinks)
         EXPECT_EQ(other.Read(10000), 'N') << "the other user saw the link";
         EXPECT_EQ(other.Wait(), 0);
     }
-    RemoveObjects(keys);
 }

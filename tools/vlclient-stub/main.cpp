@@ -3,7 +3,13 @@
 // newer stamp) and from "-link LINK" on its command line. Every link it takes is appended
 // to the record file as one line: "shm LINK" or "arg LINK".
 //
-// vlclient-stub [--record FILE] [--times FILE] [--max-seconds N] [--poll-ms N] [--no-ack] [-link LINK]
+// vlclient-stub [--plain-qt | --hold-lock forever|again] [--record FILE] [--times FILE] [--max-seconds N]
+//               [--poll-ms N] [--no-ack] [-link LINK]
+//   --plain-qt    serve the segment with QSharedMemory alone, as any Qt program would
+//                 (PlainQtClient.h), instead of this project's class
+//   --hold-lock   take the segment's lock with QSystemSemaphore, as a Qt program of the user's
+//                 that hangs would: "forever" keeps it for the whole run, "again" lets go and
+//                 takes it again at once, over and over
 //   --record      file to append to (default: $VLCLIENT_STUB_RECORD; the redirector starts
 //                 the client with "-link" only, so tests pass the file through the environment)
 //   --times       file to append "start NS" (on entry) and "ack NS" (after each acknowledgement)
@@ -12,9 +18,10 @@
 //   --max-seconds how long to serve the segment; 0 = until SIGINT/SIGTERM. Default: 0, or
 //                 with -link alone: record and exit at once.
 //   --no-ack      take links without acknowledging them (a client that is too slow)
-// Prints "ready" on standard output once it holds the segment. The segment's key files lie in
-// the user's private folder (see VLQtSharedMem.h), as for the redirector.
+// Prints "ready" on standard output once it holds the segment (or the lock). The key files lie
+// in Qt's temporary folder, as for the redirector and every other Qt program of the user.
 
+#include "PlainQtClient.h"
 #include "VLQtSharedMem.h"
 
 #include <QByteArray>
@@ -24,6 +31,7 @@
 #include <QString>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -56,8 +64,8 @@ bool Record(const QByteArray& file, const char* how, const QString& link)
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: vlclient-stub [--record FILE] [--max-seconds N] [--poll-ms N] [--no-ack] [-link LINK]\n");
+    std::fprintf(stderr, "usage: vlclient-stub [--plain-qt | --hold-lock forever|again] [--record FILE] [--times FILE] "
+                         "[--max-seconds N] [--poll-ms N] [--no-ack] [-link LINK]\n");
     return 2;
 }
 
@@ -88,6 +96,8 @@ int main(int argc, char** argv)
     bool acknowledge = true;
     QString argLink;
     bool haveArgLink = false;
+    bool plainQt = false;
+    QByteArray holdLock;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -99,6 +109,10 @@ int main(int argc, char** argv)
             maxSeconds = std::atoi(argv[++i]);
         else if (std::strcmp(arg, "--poll-ms") == 0 && hasValue)
             pollMs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(arg, "--plain-qt") == 0)
+            plainQt = true;
+        else if (std::strcmp(arg, "--hold-lock") == 0 && hasValue)
+            holdLock = argv[++i];
         else if (std::strcmp(arg, "--no-ack") == 0)
             acknowledge = false;
         else if (std::strcmp(arg, "-link") == 0 && hasValue) {
@@ -119,6 +133,16 @@ int main(int argc, char** argv)
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+
+    const qint64 maxMs = qint64(maxSeconds) * 1000;
+    if (holdLock == "forever" || holdLock == "again")
+        return PlainQt::HoldLock(g_bStop, maxMs, holdLock == "forever");
+    if (!holdLock.isNull())
+        return Usage();
+    if (plainQt)
+        return PlainQt::Serve(
+            g_bStop, maxMs, pollMs, acknowledge, [&](const QString& link) { Record(recordFile, "shm", link); },
+            [&] { RecordTime(timesFile, "ack"); });
 
     CVLQtSharedMem segment;
     segment.SetKey(QStringLiteral("wowkgsskuxdqemj_657378_%1").arg(::getuid()));
