@@ -88,9 +88,9 @@ QString CVLCommandLineOptions::UsageText()
     CVLRUserPrefs().GetPrefsLocStr(settings);
     const QString name = QString::fromLatin1(kProgramName);
     return QCoreApplication::translate("CVLCommandLineOptions", "Usage: %1 LINK\n"
+                                                                "       %1 --web-address LINK\n"
                                                                 "       %1 --help | --version\n")
                .arg(name) +
-           QCoreApplication::translate("CVLCommandLineOptions", "       %1 --web-address LINK\n").arg(name) +
            QLatin1Char('\n') +
            QCoreApplication::translate(
                "CVLCommandLineOptions",

@@ -43,12 +43,6 @@
 <context>
     <name>CVLCommandLineOptions</name>
     <message>
-        <source>Usage: %1 LINK
-       %1 --help | --version
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Opens one Corvane ALM vlstudio:// link in the native client or, through the
 link&apos;s server, in the web client in the default browser. The desktop starts it
 for every vlstudio:// link the user opens.
@@ -77,11 +71,6 @@ Manual: man %2
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>       %1 --web-address LINK
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>  --web-address LINK
              prints the web client&apos;s address of the link&apos;s item (asks
              the link&apos;s server; no display, browser or box) and exits
@@ -97,6 +86,13 @@ Manual: man %2
   1  the link was not handed on (an error was shown, the user
      cancelled, or no display could be opened)
   2  the command line was not understood
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Usage: %1 LINK
+       %1 --web-address LINK
+       %1 --help | --version
 </source>
         <translation type="unfinished"></translation>
     </message>
@@ -220,10 +216,6 @@ Do you want to save the changes?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Could not lock the memory to initialize it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Creating the memory failed.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -245,10 +237,6 @@ Do you want to save the changes?</source>
     </message>
     <message>
         <source>The shared memory segment is not private to this user.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The folder for the shared memory segment is not private to this user.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -43,14 +43,6 @@
 <context>
     <name>CVLCommandLineOptions</name>
     <message>
-        <source>Usage: %1 LINK
-       %1 --help | --version
-</source>
-        <translation>Aufruf: %1 LINK
-        %1 --help | --version
-</translation>
-    </message>
-    <message>
         <source>Opens one Corvane ALM vlstudio:// link in the native client or, through the
 link&apos;s server, in the web client in the default browser. The desktop starts it
 for every vlstudio:// link the user opens.
@@ -91,12 +83,6 @@ Handbuch: man %2
 </translation>
     </message>
     <message>
-        <source>       %1 --web-address LINK
-</source>
-        <translation>       %1 --web-address LINK
-</translation>
-    </message>
-    <message>
         <source>  --web-address LINK
              prints the web client&apos;s address of the link&apos;s item (asks
              the link&apos;s server; no display, browser or box) and exits
@@ -124,6 +110,16 @@ Handbuch: man %2
   1  der Link wurde nicht weitergegeben (Fehler angezeigt, vom Benutzer
      abgebrochen oder kein Display)
   2  die Befehlszeile wurde nicht verstanden
+</translation>
+    </message>
+    <message>
+        <source>Usage: %1 LINK
+       %1 --web-address LINK
+       %1 --help | --version
+</source>
+        <translation>Aufruf: %1 LINK
+        %1 --web-address LINK
+        %1 --help | --version
 </translation>
     </message>
 </context>
@@ -247,10 +243,6 @@ Möchten Sie die Änderungen speichern?</translation>
         <translation>Die Größe des gemeinsamen Speichersegments darf nicht null sein.</translation>
     </message>
     <message>
-        <source>Could not lock the memory to initialize it.</source>
-        <translation>Der Speicher konnte zum Initialisieren nicht gesperrt werden.</translation>
-    </message>
-    <message>
         <source>Creating the memory failed.</source>
         <translation>Der Speicher konnte nicht angelegt werden.</translation>
     </message>
@@ -273,10 +265,6 @@ Möchten Sie die Änderungen speichern?</translation>
     <message>
         <source>The shared memory segment is not private to this user.</source>
         <translation>Das gemeinsame Speichersegment gehört nicht allein diesem Benutzer.</translation>
-    </message>
-    <message>
-        <source>The folder for the shared memory segment is not private to this user.</source>
-        <translation>Der Ordner des gemeinsamen Speichersegments gehört nicht allein diesem Benutzer.</translation>
     </message>
 </context>
 <context>

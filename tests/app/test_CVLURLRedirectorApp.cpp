@@ -463,7 +463,6 @@ TEST_F(DispatchTest, CheckAfterTheTimeoutOnInvalidDataStartsTheClientAndSaysWhy)
     other.SetKey(App().GetSharedMemKey());
     ASSERT_TRUE(other.CreateIfNeeded(4096)) << other.GetLastError().toStdString();
     {
-        TempDirAt folder(other.GetKeyFolder());
         QSharedMemory view(App().GetSharedMemKey());
         ASSERT_TRUE(view.attach());
         ASSERT_TRUE(view.lock());

@@ -284,7 +284,8 @@ TEST_F(NameLookupEndToEndTest, SilentResolverIsCancelledWithEscapeOnAnXDisplay)
     EXPECT_LT(t.elapsed(), 2000);
     err += program.readAllStandardError();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    // A cancelled wait did not hand the link on.
+    EXPECT_EQ(program.exitCode(), 1);
     EXPECT_TRUE(Opened().isEmpty());
     EXPECT_FALSE(err.contains("Could not connect")) << "no box after a cancel: " << err.constData();
     display.terminate();

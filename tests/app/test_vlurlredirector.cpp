@@ -222,7 +222,7 @@ TEST_P(ProgramOptionTest, AnswersInTheTerminalWithoutADisplay)
         EXPECT_EQ(usage.section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(c.firstLine)) << usage.toStdString();
         for (const char* part : {"vlstudio://config", "vlstudio://print_version", "vlstudio://print_debug",
                                  "~/.molvar/vlurlredirector.conf", "man vlurlredirector", "--help", "--version",
-                                 "--web-address LINK", "Exit status:", "  --   "})
+                                 "--web-address LINK", "\n  0  ", "\n  1  ", "\n  2  ", "  --   "})
             EXPECT_TRUE(usage.contains(QString::fromLatin1(part))) << part << " missing in:\n" << usage.toStdString();
     } else {
         QString version;
