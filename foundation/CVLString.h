@@ -90,6 +90,9 @@ public:
     void SetFromWindows1252(const char* text, unsigned length);
     void SetFromLocal8Bit(const char* text);
     void SetFromLocal8Bit(const char* text, unsigned length);
+    // Exactly length bytes, zero bytes included and unchecked: for fixed-width binary codes (an
+    // item code's four bytes), not for text. Readers that stop at a zero byte see less.
+    void SetFromFixedBytes(const char* bytes, unsigned length);
     // UTF-16 units up to a zero unit or count units; stops at the first unpaired surrogate.
     void SetFromUCS2(const unsigned short* units);
     void SetFromUCS2(const unsigned short* units, unsigned count, bool swapBytes = false);
