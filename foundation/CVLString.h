@@ -15,8 +15,9 @@ class CVLStringList;
 class CVLString : public CVLBuffer
 {
 public:
-    // Encodings of the byte run handed to the typed constructor.
-    enum ConstructorType
+    // Encodings of the byte run handed to the typed constructor. A fixed underlying type: any
+    // other value may be handed in (and gives an empty string) without being undefined.
+    enum ConstructorType : unsigned
     {
         Latin1 = 1,      // ISO 8859-1, converted
         UTF8 = 2,        // copied as it is, no check
