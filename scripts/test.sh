@@ -13,7 +13,8 @@
 #   VL_TEST_LOGS      folder for the step logs (default: a new temporary folder, kept)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+# The desktop test's browser too: installed now, not by a step in the background.
+"$root/scripts/install-deps.sh" chromium
 export QT_QPA_PLATFORM=offscreen
 # Qt keeps some process-wide objects until exit; leak reports of those are noise, and the test
 # lists are read from the test programs at build time, so this must hold for the build too.
@@ -31,13 +32,30 @@ declare -A step_pid=()
 
 elapsed() { echo "$(($(date +%s) - start_time)) s"; }
 
+# Processor seconds (user + system) of the finished children of this shell so far: a foreground
+# step's share is the difference across it. (A background step's time is added when it is
+# collected, so the figures tell where the processors went.)
+children_cpu_now=0
+children_cpu() {
+    # times runs in this shell (a command substitution would count its own children only).
+    times >"$logs/.times"
+    children_cpu_now=$(awk 'NR == 2 {
+        total = 0
+        for (i = 1; i <= 2; i++) { split($i, p, "m"); total += p[1] * 60 + p[2] }
+        printf "%d", total }' "$logs/.times")
+}
+
 # A step in the foreground, its output shown as it comes.
 run_step() {
     local name=$1
     shift
     echo "== $name (at $(elapsed))"
+    local cpu_before
+    children_cpu
+    cpu_before=$children_cpu_now
     if "$@"; then
-        echo "== $name: done (at $(elapsed))"
+        children_cpu
+        echo "== $name: done (at $(elapsed), $((children_cpu_now - cpu_before)) processor seconds)"
         return 0
     fi
     echo "== $name: FAILED (at $(elapsed))" >&2
@@ -59,13 +77,16 @@ start_step() {
 
 # Waits for a background step, prints its log and records its outcome.
 collect_step() {
-    local name=$1 rc=0
+    local name=$1 rc=0 cpu_before
+    children_cpu
+    cpu_before=$children_cpu_now
     wait "${step_pid[$name]}" || rc=$?
+    children_cpu
     unset "step_pid[$name]"
     echo "== $name: log"
     cat "$logs/$name.log"
     if [ $rc -eq 0 ]; then
-        echo "== $name: done (at $(elapsed))"
+        echo "== $name: done (at $(elapsed), $((children_cpu_now - cpu_before)) processor seconds)"
     else
         echo "== $name: FAILED with status $rc (at $(elapsed))" >&2
         failed+=("$name")
@@ -83,7 +104,8 @@ trap stop_background_steps EXIT
 
 finish() {
     trap - EXIT
-    echo "== test command: $(elapsed) in all; step logs in $logs"
+    children_cpu
+    echo "== test command: $(elapsed) in all, $children_cpu_now processor seconds; step logs in $logs"
     if [ ${#failed[@]} -ne 0 ]; then
         echo "FAILED: ${failed[*]}" >&2
         exit 1
