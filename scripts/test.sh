@@ -101,6 +101,10 @@ stop_background_steps() {
     wait 2>/dev/null || true
 }
 trap stop_background_steps EXIT
+# A signal ends the command through the exit trap, background steps included (they sit in
+# process groups of their own, so a signal to this one's group does not reach them).
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
 finish() {
     trap - EXIT
