@@ -149,9 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(Pairs(going.params) == Pairs(strict.params));
 
     // Rebuild what the native-link builder can express: login, server, port, project and item.
+    // A server with a colon is written in brackets, its own leading "[" and trailing "]"
+    // dropped and otherwise as it is when it is no numeric address: one that holds a bracket
+    // of its own cannot come back (the parser ends the address at the first "]").
     const Parsed& p = strict;
-    if (p.type != H::eLinkType_VLStudio || p.port < 0 || p.port > 65535 ||
-        FuzzBytes(p.server).find('@') != std::string::npos)
+    const std::string server = FuzzBytes(p.server);
+    if (p.type != H::eLinkType_VLStudio || p.port < 0 || p.port > 65535 || server.find('@') != std::string::npos ||
+        (server.find(':') != std::string::npos && server.find_first_of("[]") != std::string::npos))
         return 0;
     CVLString rebuilt("vlstudio://");
     FUZZ_CHECK(H::BuildHyperLink_VLStudio(p.user, p.password, p.server, p.port, p.project, p.tableID, rebuilt));
