@@ -72,7 +72,7 @@ bool IsKnownMessage(const std::string& error)
         "A parsing error occurred when reading the username and password.",
         "A parsing error occurred when reading the username.",
         "A parsing error occurred when reading the password.",
-        "The server name syntax is incorrect. " HELP,
+        "The server name syntax is incorrect. " HELP,  // NOLINT(bugprone-suspicious-missing-comma): one text
         "A parsing error occurred when reading the server address.",
         "The address must contain a port number.",
         "A parsing error occurred when reading the port number.",
@@ -121,7 +121,7 @@ void CheckContract(const Parsed& p)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024)
+    if (size > size_t{64} * 1024)
         return 0;
     const CVLString link = FuzzRawString(data, size);
 
