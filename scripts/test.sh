@@ -33,8 +33,9 @@ declare -A step_pid=()
 elapsed() { echo "$(($(date +%s) - start_time)) s"; }
 
 # Processor seconds (user + system) of the finished children of this shell so far: a foreground
-# step's share is the difference across it. (A background step's time is added when it is
-# collected, so the figures tell where the processors went.)
+# step's share is the difference across it. A background step's time counts when the shell
+# reaps it, so it may land in the figure of the foreground step then running; the total at the
+# end is exact.
 children_cpu_now=0
 children_cpu() {
     # times runs in this shell (a command substitution would count its own children only).
