@@ -17,28 +17,15 @@ for f in "$APP" "$STUB" "$BARE" "$FLOOR"; do
     [ -x "$f" ] || { echo "process.sh: missing $f (build with -DVL_BUILD_BENCH=ON)"; exit 1; }
 done
 
-WORK=$(mktemp -d /tmp/vlbench-process.XXXXXX)
+. "$(dirname "$0")/temp-home.sh"
 STUB_PID=
 SSL_PID=
-cleanup() {
+bench_cleanup() {
     [ -n "$STUB_PID" ] && kill "$STUB_PID" 2>/dev/null
     [ -n "$SSL_PID" ] && kill "$SSL_PID" 2>/dev/null
-    rm -rf "$WORK"
 }
-trap cleanup EXIT
-export QT_QPA_PLATFORM=offscreen
-export HOME=$WORK/home
-mkdir -p "$HOME/.molvar" "$WORK/bin"
-printf 'openpref:2\n' > "$HOME/.molvar/vlurlredirector.conf"
-
-# The stand-in browser launcher, first on PATH: records when it was called.
-cat > "$WORK/bin/xdg-open" <<EOS
-#!/bin/sh
-date +%s%N > "$WORK/opened"
-echo "\$1" > "$WORK/opened-url"
-EOS
-chmod +x "$WORK/bin/xdg-open"
-export PATH=$WORK/bin:$PATH
+bench_temp_home process $'openpref:2\n'
+bench_fake_browser
 
 "$STUB" --bind 127.0.0.1 --port 0 --project abc=https://alm.example.com/cgi,42 > "$WORK/stub.out" 2>&1 &
 STUB_PID=$!

@@ -4,6 +4,8 @@ add_library(vl_warnings INTERFACE)
 target_compile_options(vl_warnings INTERFACE
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
 
+option(VL_PCH "Precompile the headers every test program's sources include" ON)
+
 if(VL_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
@@ -54,7 +56,19 @@ function(vl_add_test_folder folder)
     target_compile_definitions(${exe} PRIVATE
         VL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data"
         VL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    # Most of a test source's compile time is gtest's and the standard library's headers, the
+    # same in every source of the folder: precompiled once per program. Only headers that
+    # every source may see without harm: nothing of the project's own, no Qt module a folder
+    # does not link. Folders of a source or two would pay more for the header than they save.
+    list(LENGTH sources source_count)
+    if(VL_PCH AND source_count GREATER 3)
+        target_precompile_headers(${exe} PRIVATE
+            <gtest/gtest.h> <QString> <string> <vector> <memory> <functional> <cstring> <cstdlib>)
+    endif()
+    # The resolver wrapper some tests preload opens the C library with RTLD_DEEPBIND, which
+    # clang's AddressSanitizer refuses; the wrapper can do without it.
     gtest_discover_tests(${exe}
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                   ENVIRONMENT_MODIFICATION "NSS_WRAPPER_DISABLE_DEEPBIND=set:1"
         DISCOVERY_TIMEOUT 60)
 endfunction()

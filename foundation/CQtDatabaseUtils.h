@@ -2,8 +2,9 @@
 
 class CVLString;
 
-// Kinds of project database. Values not named here have no meaning in this application.
-enum MVDBType
+// Kinds of project database. Values not named here have no meaning in this application; the
+// fixed underlying type lets them arrive (from the server's records) without being undefined.
+enum MVDBType : unsigned
 {
     kMVDBType_Unknown = 0,
     kMVDBType_SQLServer = 2,

@@ -2,7 +2,9 @@
 
 #include "CVLString.h"
 
-enum MVDBVendorType
+// Database vendors; a fixed underlying type, so that values not named here may arrive from a
+// server's records without being undefined.
+enum MVDBVendorType : unsigned
 {
     kMVDBVendor_Unknown = 0,
     kMVDBVendor_SQLServer = 2,

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -1324,6 +1325,26 @@ extern "C" unsigned buildCRC32(const CVLString& path)
 
 // String loading lives here because it is built on the file classes.
 
+namespace {
+
+// True when the C library's multibyte encoding is one of the older ones (KOI8-R, ISO-8859-x,
+// EUC-JP, ...), where a user's text files without a mark are written in it. UTF-8 locales, and
+// the plain C locale, say nothing about such files: its conversion would turn each 8-bit byte
+// into '@'.
+bool LocaleHasLegacyEncoding()
+{
+    const char* codeset = ::nl_langinfo(CODESET);
+    if (codeset == nullptr || *codeset == '\0')
+        return false;
+    std::string name;
+    for (const char* c = codeset; *c != '\0'; ++c)
+        if (*c != '-' && *c != '_')
+            name += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+    return name != "UTF8" && name != "ANSIX3.41968" && name != "USASCII" && name != "ASCII" && name != "646";
+}
+
+}  // namespace
+
 bool CVLString::LoadFromFile(const CVLString& path, bool* readAsLocal8Bit, int* byteOrderMark)
 {
     CVLFile file(path);
@@ -1381,11 +1402,15 @@ bool CVLString::LoadFromFile(CVLFile& file, bool* readAsLocal8Bit, int* byteOrde
         *readAsLocal8Bit = (mark == CVLFile::kBOM_None);
     switch (mark) {
     case CVLFile::kBOM_None:
-        // Text without a mark that is not UTF-8 was written by an older tool or by hand in
-        // Windows-1252 or Latin-1. The locale's multibyte conversion would turn every such byte
-        // into '@' under a UTF-8 locale, and the next save would write the '@' for good; the
-        // string's own 8-bit detection keeps each character.
-        *this = reinterpret_cast<const char*>(bytes.data());
+        // Text without a mark that is not UTF-8 was written in the user's 8-bit encoding. Under
+        // an older locale that is the locale's own, and its conversion reads it right. Under a
+        // UTF-8 (or the C) locale the conversion would turn every such byte into '@', and the
+        // next save would write the '@' for good: such a file came from an older tool or was
+        // typed in Windows-1252 or Latin-1, which the string's own 8-bit detection keeps.
+        if (LocaleHasLegacyEncoding())
+            SetFromLocal8Bit(reinterpret_cast<const char*>(bytes.data()), got);
+        else
+            *this = reinterpret_cast<const char*>(bytes.data());
         return true;
     case CVLFile::kBOM_UTF8: {
         // A file marked as UTF-8 that is not: keep every well-formed character and put U+FFFD

@@ -353,6 +353,23 @@ void CVLString::AssignBytes(const char* bytes, unsigned length)
     m_Length = length;
 }
 
+void CVLString::SetFromFixedBytes(const char* bytes, unsigned length)
+{
+    if (bytes == nullptr || length == 0) {
+        AssignBytes(nullptr, 0);
+        return;
+    }
+    DiscardCache();
+    if (m_Data && bytes >= m_Data && bytes < m_Data + m_Size) {
+        std::memmove(m_Data, bytes, length);
+    } else {
+        GrowTo(length + 1, false);
+        std::memcpy(m_Data, bytes, length);
+    }
+    m_Data[length] = 0;
+    m_Length = length;
+}
+
 void CVLString::AppendBytes(const char* bytes, unsigned length)
 {
     InsertBytes(bytes, length, m_Length);

@@ -15,8 +15,9 @@ class CVLStringList;
 class CVLString : public CVLBuffer
 {
 public:
-    // Encodings of the byte run handed to the typed constructor.
-    enum ConstructorType
+    // Encodings of the byte run handed to the typed constructor. A fixed underlying type: any
+    // other value may be handed in (and gives an empty string) without being undefined.
+    enum ConstructorType : unsigned
     {
         Latin1 = 1,      // ISO 8859-1, converted
         UTF8 = 2,        // copied as it is, no check
@@ -90,6 +91,9 @@ public:
     void SetFromWindows1252(const char* text, unsigned length);
     void SetFromLocal8Bit(const char* text);
     void SetFromLocal8Bit(const char* text, unsigned length);
+    // Exactly length bytes, zero bytes included and unchecked: for fixed-width binary codes (an
+    // item code's four bytes), not for text. Readers that stop at a zero byte see less.
+    void SetFromFixedBytes(const char* bytes, unsigned length);
     // UTF-16 units up to a zero unit or count units; stops at the first unpaired surrogate.
     void SetFromUCS2(const unsigned short* units);
     void SetFromUCS2(const unsigned short* units, unsigned count, bool swapBytes = false);

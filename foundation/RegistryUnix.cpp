@@ -149,9 +149,10 @@ bool WriteInPlace(int fd, const char* bytes, size_t count, AtomicWriteStep& fail
 // write is refused (failedStep Create, errno from the open) just as writing into it would be:
 // a rename would replace it all the same, since that takes only the folder's permission. A file
 // with further hard links, or one another user owns, is written in place instead, so that the
-// other names keep seeing it and its owner stays; such a write is not atomic. On failure the old
-// file is untouched (except by a failed in-place write), the temporary file is removed,
-// failedStep tells which step failed and errno says why.
+// other names keep seeing it and its owner stays; so is a writable file in a folder where no
+// temporary file may be made (the user may write the file, not the folder). Such a write is not
+// atomic. On failure the old file is untouched (except by a failed in-place write), the
+// temporary file is removed, failedStep tells which step failed and errno says why.
 bool WriteFileAtomically(const std::string& path, const char* bytes, size_t count, AtomicWriteStep& failedStep)
 {
     failedStep = AtomicWriteStep::None;
@@ -172,26 +173,41 @@ bool WriteFileAtomically(const std::string& path, const char* bytes, size_t coun
     struct stat oldInfo;
     const bool hadOld = ::stat(target.c_str(), &oldInfo) == 0 && S_ISREG(oldInfo.st_mode);
     const mode_t mode = hadOld ? (oldInfo.st_mode & 07777) : (0666 & ~CurrentUmask());
+    // The old file stays open for writing until the temporary file exists: it is the way out
+    // when the folder takes no new file.
+    int oldFd = -1;
     if (hadOld) {
-        const int oldFd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        oldFd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (oldFd < 0) {
             failedStep = AtomicWriteStep::Create;
             return false;
         }
         struct stat openInfo;
-        const bool shared = ::fstat(oldFd, &openInfo) == 0 && S_ISREG(openInfo.st_mode) &&
-                            (openInfo.st_nlink > 1 || (openInfo.st_uid != ::geteuid() && ::geteuid() != 0));
+        const bool regular = ::fstat(oldFd, &openInfo) == 0 && S_ISREG(openInfo.st_mode);
+        const bool shared = regular && (openInfo.st_nlink > 1 || (openInfo.st_uid != ::geteuid() && ::geteuid() != 0));
         if (shared)
             return WriteInPlace(oldFd, bytes, count, failedStep);
-        ::close(oldFd);
+        if (!regular) {
+            // Swapped for something else since the stat: never written into.
+            ::close(oldFd);
+            oldFd = -1;
+        }
     }
 
     std::string tempName = target + ".XXXXXX";
     const int fd = ::mkstemp(&tempName[0]);
     if (fd < 0) {
+        const int savedErrno = errno;
+        if (oldFd >= 0 && (savedErrno == EACCES || savedErrno == EPERM))
+            return WriteInPlace(oldFd, bytes, count, failedStep);
+        if (oldFd >= 0)
+            ::close(oldFd);
         failedStep = AtomicWriteStep::Create;
+        errno = savedErrno;
         return false;
     }
+    if (oldFd >= 0)
+        ::close(oldFd);
 
     auto failWith = [&](AtomicWriteStep step, int fdToClose) {
         const int savedErrno = errno;

@@ -72,7 +72,7 @@ bool IsKnownMessage(const std::string& error)
         "A parsing error occurred when reading the username and password.",
         "A parsing error occurred when reading the username.",
         "A parsing error occurred when reading the password.",
-        "The server name syntax is incorrect. " HELP,
+        "The server name syntax is incorrect. " HELP,  // NOLINT(bugprone-suspicious-missing-comma): one text
         "A parsing error occurred when reading the server address.",
         "The address must contain a port number.",
         "A parsing error occurred when reading the port number.",
@@ -121,7 +121,7 @@ void CheckContract(const Parsed& p)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024)
+    if (size > size_t{64} * 1024)
         return 0;
     const CVLString link = FuzzRawString(data, size);
 
@@ -149,9 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(Pairs(going.params) == Pairs(strict.params));
 
     // Rebuild what the native-link builder can express: login, server, port, project and item.
+    // A server with a colon is written in brackets, its own leading "[" and trailing "]"
+    // dropped and otherwise as it is when it is no numeric address: one that holds a bracket
+    // of its own cannot come back (the parser ends the address at the first "]").
     const Parsed& p = strict;
-    if (p.type != H::eLinkType_VLStudio || p.port < 0 || p.port > 65535 ||
-        FuzzBytes(p.server).find('@') != std::string::npos)
+    const std::string server = FuzzBytes(p.server);
+    if (p.type != H::eLinkType_VLStudio || p.port < 0 || p.port > 65535 || server.find('@') != std::string::npos ||
+        (server.find(':') != std::string::npos && server.find_first_of("[]") != std::string::npos))
         return 0;
     CVLString rebuilt("vlstudio://");
     FUZZ_CHECK(H::BuildHyperLink_VLStudio(p.user, p.password, p.server, p.port, p.project, p.tableID, rebuilt));

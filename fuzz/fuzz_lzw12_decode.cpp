@@ -70,7 +70,7 @@ Result Decode(CMVDecompressor& decompressor, const std::string& input)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || size > 128 * 1024)
+    if (size < 1 || size > size_t{128} * 1024)
         return 0;
     // The first byte picks the shape: the bytes as they are, or a code stream behind the tag.
     std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);

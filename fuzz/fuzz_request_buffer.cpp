@@ -43,7 +43,7 @@ std::string Serialise(CVLRequest& request, bool precompute)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 256 * 1024)
+    if (size > size_t{256} * 1024)
         return 0;
     // Fewer bytes than a header are not loaded at all (the buffer stays a cleared one).
     if (size < CVLReqBuffer::kHeaderSize)

@@ -87,7 +87,7 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 256 * 1024)
+    if (size > size_t{256} * 1024)
         return 0;
     const std::string path = FuzzHome() + "/fuzz.conf";
     FUZZ_CHECK(WriteFile(path, data, size));

@@ -101,7 +101,7 @@ bool WriteAll(int fd, const std::string& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || size > 32 * 1024)
+    if (size < 1 || size > size_t{32} * 1024)
         return 0;
     const unsigned mode = data[0];
     const bool encrypted = mode & kModeEncrypted;

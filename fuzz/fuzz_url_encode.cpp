@@ -19,7 +19,7 @@ bool IsHex(char c)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024)
+    if (size > size_t{64} * 1024)
         return 0;
     const CVLString raw = FuzzRawString(data, size);
 

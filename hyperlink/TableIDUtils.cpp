@@ -49,8 +49,9 @@ unsigned TableIDUtils::GetTableIDByEmailTableID(unsigned emailTableID)
 
 void ConvertTableIDToEntityTypeString(unsigned tableID, CVLString& out)
 {
-    const char bytes[5] = {static_cast<char>(tableID >> 24), static_cast<char>(tableID >> 16),
-                           static_cast<char>(tableID >> 8), static_cast<char>(tableID), 0};
-    // Detected text: codes are ASCII; any other byte is read as Latin-1 rather than stored ill-formed.
-    out = bytes;
+    const char bytes[4] = {static_cast<char>(tableID >> 24), static_cast<char>(tableID >> 16),
+                           static_cast<char>(tableID >> 8), static_cast<char>(tableID)};
+    // The code's own bytes, whatever they are: a caller compares or sends them as the code, so a
+    // byte read as text (0xE9 as "é") or a zero cutting the code short would name another one.
+    out.SetFromFixedBytes(bytes, 4);
 }

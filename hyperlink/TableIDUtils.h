@@ -54,5 +54,5 @@ public:
     static unsigned GetTableIDByEmailTableID(unsigned emailTableID);
 };
 
-// out = the four bytes of the code, high byte first (stopping at a zero byte).
+// out = exactly the four bytes of the code, high byte first, zero bytes included (not text).
 void ConvertTableIDToEntityTypeString(unsigned tableID, CVLString& out);

@@ -23,16 +23,25 @@ if ! printf '%s\0' "${sources[@]}" | xargs -0 -P "$jobs" -n 16 clang-format --dr
     status=1
 fi
 
+# clang-tidy reads the compile database of the build, without its precompiled headers: those are
+# the compiler's own format (gcc's cannot be read by clang), and every source must stand without
+# the headers they force in.
+lintdb=$build/lint-compile-db
+mkdir -p "$lintdb"
+sed -E 's/ -Winvalid-pch//g; s/ (-Xclang )?-include(-pch)? (-Xclang )?[^ "]*cmake_pch\.hxx(\.[a-z]+)?//g' \
+    "$build/compile_commands.json" >"$lintdb/compile_commands.json" ||
+    { echo "lint: could not prepare the compile database" >&2; exit 2; }
+
 # The translation units of the compile database that are the project's own (not moc/uic output).
 unit_regex="^$root/($folders)/.*\\.cpp\$"
-echo "lint: clang-tidy over $(grep -cE "\"file\": \"$root/($folders)/" "$build/compile_commands.json") translation units"
+echo "lint: clang-tidy over $(grep -cE "\"file\": \"$root/($folders)/" "$lintdb/compile_commands.json") translation units"
 tidy=$(command -v run-clang-tidy || command -v run-clang-tidy-14 || true)
 if [ -n "$tidy" ]; then
-    "$tidy" -quiet -p "$build" -j "$jobs" "$unit_regex" >"$build/clang-tidy.log" 2>&1
+    "$tidy" -quiet -p "$lintdb" -j "$jobs" "$unit_regex" >"$build/clang-tidy.log" 2>&1
     rc=$?
 else
-    grep -oE "\"file\": \"$root/($folders)/[^\"]*\\.cpp\"" "$build/compile_commands.json" | cut -d'"' -f4 |
-        xargs -P "$jobs" -n 4 clang-tidy -quiet -p "$build" >"$build/clang-tidy.log" 2>&1
+    grep -oE "\"file\": \"$root/($folders)/[^\"]*\\.cpp\"" "$lintdb/compile_commands.json" | cut -d'"' -f4 |
+        xargs -P "$jobs" -n 4 clang-tidy -quiet -p "$lintdb" >"$build/clang-tidy.log" 2>&1
     rc=$?
 fi
 # run-clang-tidy always asks for colour; the codes would split the words matched below.

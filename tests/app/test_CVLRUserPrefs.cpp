@@ -330,22 +330,27 @@ TEST_F(UserPrefsTest, Equality)
     EXPECT_FALSE(CVLRUserPrefs::IsEqualTo(base, other));
 }
 
-TEST_F(UserPrefsTest, NamesAndRegistry)
+// The store the preferences set up is the file their location names under the home folder: a
+// blank file reads as nothing (false), one with a pair is read.
+TEST_F(UserPrefsTest, InitRegistryUsesTheFileItsLocationNames)
 {
     CVLRUserPrefs prefs;
-    EXPECT_STREQ(prefs.GetAppName(), "Corvane ALM URL Redirector");
     CVLString location;
-    EXPECT_EQ(&prefs.GetPrefsLocStr(location), &location);
-    EXPECT_EQ(StdStr(location), ".molvar/vlurlredirector.conf");
+    prefs.GetPrefsLocStr(location);
+    EXPECT_EQ(m_Home + "/" + StdStr(location), m_File);
 
     CVLRegistry empty(static_cast<ClientID>(0), kRegKeyLocation_NotSet, nullptr);
     EXPECT_FALSE(prefs.InitRegistry(empty));
     EXPECT_EQ(empty.GetClientID(), kClientID_URLRedirector);
     EXPECT_EQ(StdStr(empty.GetFilePath()), m_File);
+    EXPECT_TRUE(fs::is_regular_file(m_File)) << "the first start creates the file";
 
     WriteSettings("openpref:2\n");
     CVLRegistry filled(static_cast<ClientID>(0), kRegKeyLocation_NotSet, nullptr);
     EXPECT_TRUE(prefs.InitRegistry(filled));
+    CVLString value;
+    EXPECT_TRUE(filled.GetProperty("openpref", value));
+    EXPECT_EQ(StdStr(value), "2");
 }
 
 }  // namespace

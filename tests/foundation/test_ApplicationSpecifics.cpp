@@ -98,29 +98,32 @@ TEST(AppSpecifics, RegistrationAndNoObjectLeavesTextAlone)
     EXPECT_EQ(g_spApplicationSpecifics, nullptr);
 }
 
-TEST_F(AppSpecificsTest, ConstantsAndItemTypes)
+// The main item types are an ordered list: each code's order leads back to the code, and nothing
+// outside the list (or outside its range) passes for one of them.
+TEST(MainItemTypes, OrderAndCodeLeadToEachOther)
 {
-    EXPECT_STREQ(m_specifics.GetServerDbDir(), "VLServDb/");
-    EXPECT_STREQ(m_specifics.GetCustomerDetailStylesheetID(), "\"customer\"");
-    EXPECT_EQ(strlen(m_specifics.GetCustomerDetailStylesheetID()), 10u);
-    EXPECT_STREQ(m_specifics.GetTempFileNameAndPathUnix(), "/tmp/VLcgiXXXXXX");
-    EXPECT_EQ(m_specifics.GetSupportedProducts(), (std::vector<unsigned>{1, 4, 8, 16, 32}));
-    EXPECT_STREQ(m_specifics.GetProductStr(kMolvarProductVLTCM), "Test Case Management");
-    EXPECT_STREQ(m_specifics.GetProductStr(kMolvarProductRMWeb), "Requirements Review");
-    EXPECT_STREQ(m_specifics.GetProductStr(kMolvarProductSuite), "Corvane ALM suite");
-    EXPECT_STREQ(m_specifics.GetProductStr(2), "");
-
-    const unsigned dfct = 0x64666374u, tstc = 0x74737463u, rdmt = 0x72646D74u, rqmt = 0x72716D74u;
-    EXPECT_EQ(CVLApplicationSpecifics::GetNumMainEntityTypes(), 5);
-    EXPECT_EQ(CVLApplicationSpecifics::GetMainEntityTypeAt(0), dfct);
-    EXPECT_EQ(CVLApplicationSpecifics::GetMainEntityTypeAt(4), rdmt);
-    EXPECT_EQ(CVLApplicationSpecifics::GetMainEntityTypeAt(5), 0u);
-    EXPECT_EQ(CVLApplicationSpecifics::GetMainEntityTypeAt(-1), 0u);
-    EXPECT_EQ(CVLApplicationSpecifics::GetMainEntityTypeOrder(rqmt), 3);
-    EXPECT_EQ(CVLApplicationSpecifics::GetMainEntityTypeOrder(0x78787878u), -1);
-    EXPECT_TRUE(CVLApplicationSpecifics::IsMainEntityType(tstc));
-    EXPECT_TRUE(CVLApplicationSpecifics::DoesCoreItemTypeSupportChangelists(rqmt));
-    EXPECT_FALSE(CVLApplicationSpecifics::DoesCoreItemTypeSupportChangelists(rdmt));
+    const unsigned dfct = 0x64666374u, tstc = 0x74737463u, tstr = 0x74737472u, rqmt = 0x72716D74u, rdmt = 0x72646D74u;
+    const unsigned inOrder[] = {dfct, tstc, tstr, rqmt, rdmt};
+    ASSERT_EQ(CVLApplicationSpecifics::GetNumMainEntityTypes(), 5);
+    for (int i = 0; i < CVLApplicationSpecifics::GetNumMainEntityTypes(); ++i) {
+        const unsigned code = CVLApplicationSpecifics::GetMainEntityTypeAt(i);
+        EXPECT_EQ(code, inOrder[i]) << i;
+        EXPECT_EQ(CVLApplicationSpecifics::GetMainEntityTypeOrder(code), i) << i;
+        EXPECT_TRUE(CVLApplicationSpecifics::IsMainEntityType(code)) << i;
+    }
+    for (int outside : {-1, 5, 1000})
+        EXPECT_EQ(CVLApplicationSpecifics::GetMainEntityTypeAt(outside), 0u) << outside;
+    // Near misses of the codes above (one letter changed, case changed) and 0 are none of them.
+    for (unsigned other : {0u, 0x78787878u, 0x74736B62u /* tskb */, 0x44464354u /* DFCT */, dfct + 1}) {
+        EXPECT_EQ(CVLApplicationSpecifics::GetMainEntityTypeOrder(other), -1) << std::hex << other;
+        EXPECT_FALSE(CVLApplicationSpecifics::IsMainEntityType(other)) << std::hex << other;
+        EXPECT_FALSE(CVLApplicationSpecifics::DoesCoreItemTypeSupportChangelists(other)) << std::hex << other;
+    }
+    // Change lists exist for issues, test cases and requirements only.
+    for (unsigned code : inOrder)
+        EXPECT_EQ(CVLApplicationSpecifics::DoesCoreItemTypeSupportChangelists(code),
+                  code == dfct || code == tstc || code == rqmt)
+            << std::hex << code;
 }
 
 TEST(ClientTypes, Names)

@@ -58,25 +58,7 @@ protected:
 
 }  // namespace
 
-// CRC-32 ---------------------------------------------------------------------------------------
-
-TEST(FileCRC, StandardCheckValueAndRunningCRC)
-{
-    unsigned crc = 0;
-    CVLFile::baseCRC32("123456789", 9, crc);
-    EXPECT_EQ(crc, 0xCBF43926u);
-
-    // Continuing a finished value gives the CRC of the concatenation.
-    unsigned pieces = 0;
-    CVLFile::baseCRC32("1234", 4, pieces);
-    CVLFile::baseCRC32('5', pieces);
-    CVLFile::baseCRC32("6789", 4, pieces);
-    EXPECT_EQ(pieces, 0xCBF43926u);
-
-    unsigned empty = 0;
-    CVLFile::baseCRC32("", 0, empty);
-    EXPECT_EQ(empty, 0u);
-}
+// CRC-32 of files (the running CRC itself: test_CVLFile_CRC.cpp) ------------------------------
 
 TEST_F(FileTest, FileCRCMatchesCheckValueOpenOrClosed)
 {

@@ -36,14 +36,6 @@ std::vector<unsigned char> RandomBytes(size_t n, unsigned seed)
     return v;
 }
 
-TEST(CVLFileCRC, CheckValue)
-{
-    const char text[] = "123456789";
-    unsigned crc = 0;
-    CVLFile::baseCRC32(text, 9, crc);
-    EXPECT_EQ(crc, 0xCBF43926u);
-}
-
 // Every length up to beyond the folding threshold and block sizes, from every start offset
 // within a 16-byte window.
 TEST(CVLFileCRC, EveryLengthAndAlignmentMatchesBitwise)
@@ -68,15 +60,30 @@ TEST(CVLFileCRC, LargeBuffersMatchBitwise)
     EXPECT_EQ(FastCRC32(ones.data(), ones.size()), BitwiseCRC32(ones.data(), ones.size()));
 }
 
-// A running CRC fed in pieces equals the CRC of the whole, whatever the split.
-TEST(CVLFileCRC, PiecesChainToTheWhole)
+// The standard check value, whole and fed in pieces through both overloads; a running CRC
+// continued from a finished value equals the CRC of the whole, whatever the split.
+TEST(CVLFileCRC, CheckValueAndPiecesChainToTheWhole)
 {
+    unsigned crc = 0;
+    CVLFile::baseCRC32("123456789", 9, crc);
+    EXPECT_EQ(crc, 0xCBF43926u);
+
+    unsigned pieces = 0;
+    CVLFile::baseCRC32("1234", 4, pieces);
+    CVLFile::baseCRC32('5', pieces);
+    CVLFile::baseCRC32("6789", 4, pieces);
+    EXPECT_EQ(pieces, 0xCBF43926u);
+
+    unsigned empty = 0;
+    CVLFile::baseCRC32("", 0, empty);
+    EXPECT_EQ(empty, 0u);
+
     const std::vector<unsigned char> data = RandomBytes(5000, 3);
     const unsigned whole = BitwiseCRC32(data.data(), data.size());
     for (size_t split : {size_t(1), size_t(63), size_t(64), size_t(255), size_t(256), size_t(1000), size_t(4999)}) {
-        unsigned crc = FastCRC32(data.data(), split);
-        crc = FastCRC32(data.data() + split, data.size() - split, crc);
-        EXPECT_EQ(crc, whole) << "split at " << split;
+        unsigned running = FastCRC32(data.data(), split);
+        running = FastCRC32(data.data() + split, data.size() - split, running);
+        EXPECT_EQ(running, whole) << "split at " << split;
     }
 }
 

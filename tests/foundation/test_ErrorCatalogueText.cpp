@@ -4,6 +4,7 @@
 
 #include "VLErrorMsgHelper.h"
 
+#include "CVLApplicationSpecifics.h"
 #include "CVLString.h"
 #include "TestStrings.h"
 
@@ -182,9 +183,13 @@ TEST(ErrorCatalogueText, UndescribedCodesAreFewAndWordedAsRows)
     for (const Entry& e : kDescribed)
         described.insert(e.code);
     ASSERT_EQ(described.size(), 87u);
+    int covered = 0;
     int undescribed = 0;
     for (int code = 0; code < 256; ++code) {
-        if (described.count(code) || !VLErrorMsgHelper::HasCatalogueEntry(static_cast<unsigned char>(code)))
+        if (!VLErrorMsgHelper::HasCatalogueEntry(static_cast<unsigned char>(code)))
+            continue;
+        ++covered;
+        if (described.count(code))
             continue;
         ++undescribed;
         std::string title, message;
@@ -192,9 +197,42 @@ TEST(ErrorCatalogueText, UndescribedCodesAreFewAndWordedAsRows)
         EXPECT_FALSE(message.empty()) << code;
         EXPECT_NE(message, "Error " + std::to_string(code) + " has occurred.") << code;
     }
+    EXPECT_EQ(covered, 105);
     EXPECT_EQ(undescribed, 18);
+}
+
+// Every code without a row, not only a sample, gets the generic title and its own number.
+TEST(ErrorCatalogueText, CodesWithoutARowAreNamedByNumber)
+{
+    for (int code = 0; code < 256; ++code) {
+        if (VLErrorMsgHelper::HasCatalogueEntry(static_cast<unsigned char>(code)))
+            continue;
+        std::string title, message;
+        Lookup(code, title, message);
+        EXPECT_EQ(title, "Error") << code;
+        EXPECT_EQ(message, "Error " + std::to_string(code) + " has occurred.") << code;
+
+        CVLString only("stale");
+        VLErrorMsgHelper::GetDefaultErrorMessage(static_cast<unsigned char>(code), only);
+        EXPECT_EQ(StdStr(only), message) << code;
+    }
     std::string title, message;
     Lookup(25, title, message);
-    EXPECT_EQ(title, "Error");
     EXPECT_EQ(message, "Error 25 has occurred.");
+    Lookup(250, title, message);
+    EXPECT_EQ(message, "Error 250 has occurred.");
+}
+
+TEST(ErrorCatalogueText, DisplayFormReplacesPlaceholders)
+{
+    CVLApplicationSpecifics specifics;
+    CVLString title, message;
+    VLErrorMsgHelper::GetErrorMessageForDisplay(9, title, message);
+    EXPECT_EQ(StdStr(title), "Cannot Connect to the Corvane ALM Server");
+    EXPECT_EQ(StdStr(message),
+              "Corvane ALM cannot connect to the Corvane ALM Server. Contact your Corvane ALM "
+              "administrator to make sure the server is running and the connection information is correct.");
+    // The catalogue itself still hands the codes out.
+    VLErrorMsgHelper::GetDefaultErrorMessage(9, title, message);
+    EXPECT_NE(StdStr(message).find("%GNSRV%"), std::string::npos);
 }

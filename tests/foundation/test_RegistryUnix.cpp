@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <clocale>
 #include <ctime>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -41,6 +43,59 @@ public:
     using CVLRegistry::CVLRegistry;
     using CVLRegistry::InitFromFile;
     using CVLRegistry::InitRegState;
+};
+
+// The C library's character encoding (LC_CTYPE) switched for one scope. A locale the system lacks
+// is compiled with localedef into a folder of the test's own and found through LOCPATH, so the
+// machine's locale list is never changed; the old locale and LOCPATH come back at the end.
+class ScopedCtypeLocale
+{
+public:
+    // name like "ru_RU.KOI8-R": source "ru_RU", character map "KOI8-R". folder receives the
+    // compiled locale when one is needed. Active() tells whether the switch took place.
+    ScopedCtypeLocale(const std::string& name, const std::string& folder)
+    {
+        m_OldLocale = std::setlocale(LC_CTYPE, nullptr);
+        const char* oldPath = std::getenv("LOCPATH");
+        m_HadPath = oldPath != nullptr;
+        if (m_HadPath)
+            m_OldPath = oldPath;
+        if (std::setlocale(LC_CTYPE, name.c_str()) != nullptr) {
+            m_Active = true;
+            return;
+        }
+        const size_t dot = name.find('.');
+        if (dot == std::string::npos)
+            return;
+        const std::string command = "localedef -c -i '" + name.substr(0, dot) + "' -f '" + name.substr(dot + 1) +
+                                    "' '" + folder + "/" + name + "' >/dev/null 2>&1";
+        // localedef exits 1 for mere warnings ("-c" still writes the locale); the setlocale
+        // below is the real test.
+        const int ignored = std::system(command.c_str());
+        (void)ignored;
+        ::setenv("LOCPATH", folder.c_str(), 1);
+        m_Active = std::setlocale(LC_CTYPE, name.c_str()) != nullptr;
+    }
+
+    ~ScopedCtypeLocale()
+    {
+        if (m_HadPath)
+            ::setenv("LOCPATH", m_OldPath.c_str(), 1);
+        else
+            ::unsetenv("LOCPATH");
+        std::setlocale(LC_CTYPE, m_OldLocale.c_str());
+    }
+
+    ScopedCtypeLocale(const ScopedCtypeLocale&) = delete;
+    ScopedCtypeLocale& operator=(const ScopedCtypeLocale&) = delete;
+
+    bool Active() const { return m_Active; }
+
+private:
+    std::string m_OldLocale;
+    std::string m_OldPath;
+    bool m_HadPath = false;
+    bool m_Active = false;
 };
 
 // Every test gets a fresh home folder of its own.
@@ -539,18 +594,62 @@ TEST_F(RegistryTest, FailedWriteLeavesOldFileAndNoTemporaryFile)
     EXPECT_TRUE(store.GetProperty("keep", value));
 }
 
-TEST_F(RegistryTest, ReadOnlyFolderFailsWithConfigurationFileError)
+// A writable file in a folder the user may not write (no temporary file can be made beside it)
+// is written in place: the new text, the old mode, nothing left beside it; reached through a
+// symbolic link, the link stays.
+TEST_F(RegistryTest, ReadOnlyFolderSavesAWritableFileInPlace)
 {
     WriteSettings("keep:me\n");
+    ASSERT_EQ(::chmod(m_File.c_str(), 0640), 0);
+    const std::string lockedFolder = m_Home + "/locked";
+    const std::string lockedFile = lockedFolder + "/real.conf";
+    const std::string linkedStore = m_Home + "/linked.conf";
+    fs::create_directories(lockedFolder);
+    WriteFile(lockedFile, "a:1\n");
+    fs::create_symlink(lockedFile, linkedStore);
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+
     RunWherePermissionsApply(m_TempHome.Root(), [&]() {
+        fs::permissions(m_Folder, readOnly, fs::perm_options::replace);
+        fs::permissions(lockedFolder, readOnly, fs::perm_options::replace);
         CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
         ASSERT_EQ(store.Init(), 1);
-        fs::permissions(m_Folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
-        EXPECT_FALSE(store.SetProperty("new", "value"));
+        EXPECT_TRUE(store.SetProperty("new", "value")) << StdStr(store.GetLastError());
+        EXPECT_TRUE(store.SaveProperties()) << StdStr(store.GetLastError());
+        CVLRegistry linked(kClientID_URLRedirector, kRegKeyLocation_NotSet, linkedStore.c_str());
+        ASSERT_EQ(linked.Init(), 1);
+        EXPECT_TRUE(linked.SetProperty("b", "2")) << StdStr(linked.GetLastError());
         fs::permissions(m_Folder, fs::perms::owner_all, fs::perm_options::replace);
-        EXPECT_EQ(StdStr(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
+        fs::permissions(lockedFolder, fs::perms::owner_all, fs::perm_options::replace);
     });
-    EXPECT_EQ(ReadFile(m_File), "keep:me\n");
+    EXPECT_EQ(ReadFile(m_File), "new:value\nkeep:me\n");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"vlurlredirector.conf"});
+    struct stat info;
+    ASSERT_EQ(::stat(m_File.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    EXPECT_EQ(ReadFile(lockedFile), "b:2\na:1\n");
+    EXPECT_TRUE(fs::is_symlink(linkedStore));
+    std::vector<std::string> locked;
+    for (const auto& entry : fs::directory_iterator(lockedFolder))
+        locked.push_back(entry.path().filename().string());
+    EXPECT_EQ(locked, std::vector<std::string>{"real.conf"});
+}
+
+// A file that does not exist yet needs the folder: there the save fails and says why.
+TEST_F(RegistryTest, ReadOnlyFolderTakesNoNewFile)
+{
+    fs::create_directories(m_Folder);
+    RunWherePermissionsApply(m_TempHome.Root(), [&]() {
+        fs::permissions(m_Folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+        CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+        EXPECT_EQ(store.Init(), 0);
+        EXPECT_FALSE(store.SetProperty("new", "value"));
+        EXPECT_EQ(StdStr(store.GetLastError()), "Configuration file error [" + m_File + "]: " + std::strerror(EACCES));
+        fs::permissions(m_Folder, fs::perms::owner_all, fs::perm_options::replace);
+    });
+    EXPECT_FALSE(fs::exists(m_File));
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
 }
 
 TEST_F(RegistryTest, SaveKeepsModeAndSymbolicLink)
@@ -656,30 +755,48 @@ TEST_F(RegistryTest, DanglingSymbolicLinkIsNotFollowedWhenLoading)
 }
 
 // A file without a mark written in an 8-bit code page keeps its characters through a load and a
-// save, which writes them as UTF-8.
+// save, which writes them as UTF-8. Under a UTF-8 locale (and the C locale) such a file is
+// Windows-1252 or Latin-1; under an older 8-bit locale it is in the locale's own encoding.
 TEST_F(RegistryTest, EightBitFileKeepsItsCharacters)
 {
     struct Row
     {
         const char* name;
+        const char* locale;
         std::string bytes;
         std::string value;
     };
+    // clang-format off
     const Row rows[] = {
-        {"Latin-1", "clientloc:/opt/Caf\xE9/client\n", "/opt/Caf\xC3\xA9/client"},
-        {"Windows-1252", "clientloc:/opt/\x80 \x93x\x94\xE9\n", "/opt/\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D\xC3\xA9"},
+        {"Latin-1",                "C.UTF-8",          "clientloc:/opt/Caf\xE9/client\n", "/opt/Caf\xC3\xA9/client"},
+        {"Windows-1252",           "C.UTF-8",          "clientloc:/opt/\x80 \x93x\x94\xE9\n",
+                                                       "/opt/\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D\xC3\xA9"},
+        {"Windows-1252 under C",   "C",                "clientloc:/opt/\x80\xE9\n", "/opt/\xE2\x82\xAC\xC3\xA9"},
+        // "Привет" and "ёЁ" in KOI8-R.
+        {"KOI8-R",                 "ru_RU.KOI8-R",     "clientloc:/opt/\xF0\xD2\xC9\xD7\xC5\xD4 \xA3\xB3\n",
+                                                       "/opt/\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD1\x91\xD0\x81"},
+        // ISO-8859-5 has no euro sign at 0x80: the locale's reading, not Windows-1252's.
+        {"ISO-8859-5",             "ru_RU.ISO-8859-5", "clientloc:/opt/\xBF\xE0\xD8 \x80\n",
+                                                       "/opt/\xD0\x9F\xD1\x80\xD0\xB8 \xC2\x80"},
     };
+    // clang-format on
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScopedCtypeLocale locale(row.locale, m_TempHome.Root());
+        if (!locale.Active()) {
+            ADD_FAILURE() << "the locale " << row.locale << " could not be made (localedef)";
+            continue;
+        }
         WriteSettings(row.bytes);
         {
             CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
-            ASSERT_EQ(store.Init(), 1) << row.name;
+            ASSERT_EQ(store.Init(), 1);
             CVLString value;
-            EXPECT_TRUE(store.GetProperty("clientloc", value)) << row.name;
-            EXPECT_EQ(StdStr(value), row.value) << row.name;
-            EXPECT_TRUE(store.SetProperty("openpref", "1")) << row.name;
+            EXPECT_TRUE(store.GetProperty("clientloc", value));
+            EXPECT_EQ(StdStr(value), row.value) << "codeset " << ::nl_langinfo(CODESET);
+            EXPECT_TRUE(store.SetProperty("openpref", "1"));
         }
-        EXPECT_EQ(ReadFile(m_File), "openpref:1\nclientloc:" + row.value + "\n") << row.name;
+        EXPECT_EQ(ReadFile(m_File), "openpref:1\nclientloc:" + row.value + "\n");
     }
 }
 

@@ -293,22 +293,46 @@ TEST(Routes, BothDirections)
     EXPECT_EQ(tableID, 42u);
 }
 
-TEST(Routes, CodeLists)
+// What the two code lists promise a caller: an item the web client can show is one whose link
+// converts to a page of its own (not the page that names an unsupported type), and a list that
+// can be filtered is one whose web address keeps the link's filter. Checked over every known
+// code, and codes nobody knows.
+TEST(Routes, CodeListsAgreeWithWhatConversionDoes)
 {
-    const unsigned http[] = {kTableID_cust, kTableID_dfct, kTableID_dflt, kTableID_fold, kTableID_home, kTableID_rdmt,
-                             kTableID_rprt, kTableID_rqmt, kTableID_spec, kTableID_tstc, kTableID_tstr, kTableID_user};
-    const unsigned filters[] = {kTableID_dfct, kTableID_rdmt, kTableID_rqmt,
-                                kTableID_spec, kTableID_tstc, kTableID_tstr};
-    for (unsigned id : http)
-        EXPECT_TRUE(H::isTableIDValidForHTTP(id));
-    for (unsigned id : filters)
-        EXPECT_TRUE(H::isTableIDValidForFilters(id));
-    for (unsigned id : {kTableID_tskb, kTableID_task, kTableID_devt, kTableID_aswt, 0u}) {
-        EXPECT_FALSE(H::isTableIDValidForHTTP(id));
-        EXPECT_FALSE(H::isTableIDValidForFilters(id));
+    // clang-format off
+    const unsigned codes[] = {
+        kTableID_dfct, kTableID_tstc, kTableID_tstr, kTableID_rqmt, kTableID_rdmt, kTableID_spec, kTableID_cust,
+        kTableID_user, kTableID_ugrp, kTableID_scfg, kTableID_task, kTableID_tskb, kTableID_dflt, kTableID_devt,
+        kTableID_cevt, kTableID_revt, kTableID_rqvt, kTableID_rdvt, kTableID_dtml, kTableID_tsml, kTableID_trml,
+        kTableID_rqml, kTableID_rdml, kTableID_home, kTableID_fold, kTableID_rprt, kTableID_aswt, kTableID_abld,
+        VLMakeTableID("xxxx"), VLMakeTableID("DFCT"),
+    };
+    // clang-format on
+    int shown = 0, filtered = 0;
+    for (unsigned code : codes) {
+        const std::string item = {static_cast<char>(code >> 24), static_cast<char>(code >> 16),
+                                  static_cast<char>(code >> 8), static_cast<char>(code)};
+        SCOPED_TRACE(item);
+        const CVLString base("https://web.example");
+        const std::string link = "vlstudio://s:1//P/" + item;
+        CVLString web, error;
+        const bool converts =
+            H::ConvertVLStudioToHTTP(CVLString((link + "?recordID=3").c_str()), base, web, error, 5) &&
+            StdStr(web).find("/unsupportedType?") == std::string::npos;
+        EXPECT_EQ(H::isTableIDValidForHTTP(code), converts) << StdStr(web) << StdStr(error);
+
+        const bool listConverts =
+            H::ConvertVLStudioToHTTP(CVLString((link + "?filterID=7").c_str()), base, web, error, 5);
+        const bool keepsFilter = listConverts && StdStr(web).find("filterID=7") != std::string::npos;
+        EXPECT_EQ(H::isTableIDValidForFilters(code), keepsFilter) << StdStr(web) << StdStr(error);
+        shown += converts;
+        filtered += keepsFilter;
     }
-    for (unsigned id : {kTableID_cust, kTableID_fold, kTableID_home, kTableID_rprt, kTableID_user, kTableID_dflt})
-        EXPECT_FALSE(H::isTableIDValidForFilters(id));
+    // The web client shows 12 of the codes and filters 6 of their lists; no code at all is neither.
+    EXPECT_EQ(shown, 12);
+    EXPECT_EQ(filtered, 6);
+    EXPECT_FALSE(H::isTableIDValidForHTTP(0));
+    EXPECT_FALSE(H::isTableIDValidForFilters(0));
 }
 
 TEST(Routes, WebFilterIDValues)
@@ -356,12 +380,35 @@ TEST(TableIDUtils, PairingsBothWays)
     }
     EXPECT_EQ(TableIDUtils::GetEventsTableIDByTableID(kTableID_spec), 0u);
     EXPECT_EQ(TableIDUtils::GetTableIDByEventsTableID(0), 0u);
-
-    CVLString text;
-    ConvertTableIDToEntityTypeString(kTableID_dfct, text);
-    EXPECT_EQ(StdStr(text), "dfct");
     EXPECT_EQ(kTableID_dfct, 0x64666374u);
     EXPECT_EQ(kTableID_fold, 1718578276u);
+}
+
+// The text form of a code is its four bytes, high byte first, whatever they are: not read as
+// 8-bit text, not cut at a zero byte.
+TEST(TableIDUtils, EntityTypeStringIsTheFourBytes)
+{
+    struct Row
+    {
+        unsigned tableID;
+        std::string bytes;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {kTableID_dfct, "dfct"},
+        {kTableID_fold, "fold"},
+        {0xE9414243u,   std::string("\xE9" "ABC", 4)},
+        {0x41004243u,   std::string("A\0BC", 4)},
+        {0x000000FFu,   std::string("\0\0\0\xFF", 4)},
+        {0u,            std::string(4, '\0')},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        CVLString text("stale text");
+        ConvertTableIDToEntityTypeString(r.tableID, text);
+        EXPECT_EQ(StdStr(text), r.bytes) << std::hex << r.tableID;
+        EXPECT_EQ(text.GetLength(), 4u) << std::hex << r.tableID;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

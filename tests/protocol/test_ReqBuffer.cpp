@@ -17,6 +17,14 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using vltest::ToBytes;
 
+unsigned PlainCount(const unsigned char* p, size_t n)
+{
+    unsigned total = 0;
+    for (size_t i = 0; i < n; ++i)
+        total += p[i] & 1u;
+    return total;
+}
+
 Bytes DetailBytes(const CVLReqBuffer& buffer)
 {
     Bytes all = ToBytes(buffer);
@@ -517,6 +525,9 @@ TEST(ReqBufferChecksum, KnownValues)
     EXPECT_EQ(buffer.GetChecksum(), 2u);
 }
 
+// The word-wise count keeps byte counters that are summed every few kilobytes: short runs of
+// every length and alignment, and long runs where a counter overflow would show, must all equal
+// the plain byte loop.
 TEST(ReqBufferChecksum, EqualsThePlainLoopOnEveryLengthAndAlignment)
 {
     std::mt19937 random(20261211);
@@ -527,14 +538,28 @@ TEST(ReqBufferChecksum, EqualsThePlainLoopOnEveryLengthAndAlignment)
         for (unsigned align = 0; align < 8; ++align) {
             for (unsigned length = 0; length <= 300; ++length) {
                 const unsigned char* start = block.data() + align;
-                unsigned plain = 0;
-                for (unsigned i = 0; i < length; ++i)
-                    plain += start[i] & 1u;
-                ASSERT_EQ(CVLReqBuffer::CountBytesWithLowBitSet(start, length), plain)
+                ASSERT_EQ(CVLReqBuffer::CountBytesWithLowBitSet(start, length), PlainCount(start, length))
                     << "length " << length << " alignment " << align;
             }
         }
     }
+
+    // Every byte odd: each counter is at its fullest just before and after a flush.
+    const std::vector<unsigned char> odd(3 * 255 * 32 + 77, 0xFF);
+    for (size_t length : {size_t(255 * 32 - 1), size_t(255 * 32), size_t(255 * 32 + 1), odd.size()})
+        EXPECT_EQ(CVLReqBuffer::CountBytesWithLowBitSet(odd.data(), static_cast<unsigned>(length)), length);
+
+    std::vector<unsigned char> longBlock(70000);
+    for (auto& b : longBlock)
+        b = static_cast<unsigned char>(random());
+    for (unsigned align = 0; align < 8; ++align) {
+        for (unsigned length : {8160u, 8191u, 16320u, 65536u, 69000u}) {
+            ASSERT_EQ(CVLReqBuffer::CountBytesWithLowBitSet(longBlock.data() + align, length),
+                      PlainCount(longBlock.data() + align, length))
+                << "length " << length << " alignment " << align;
+        }
+    }
+
     // And through a buffer: header plus details of every length.
     CVLReqBuffer buffer;
     unsigned plain = 1;
