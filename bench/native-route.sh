@@ -22,18 +22,14 @@ for f in "$APP" "$STUB"; do
 done
 TIMEOUT_MS=2000
 
-WORK=$(mktemp -d /tmp/vlbench-native.XXXXXX)
+. "$(dirname "$0")/temp-home.sh"
 SERVER_PID=
-cleanup() {
+SQUAT_PID=
+bench_cleanup() {
     [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null
     [ -n "$SQUAT_PID" ] && kill "$SQUAT_PID" 2>/dev/null && wait "$SQUAT_PID" 2>/dev/null
-    rm -rf "$WORK"
 }
-trap cleanup EXIT
-export QT_QPA_PLATFORM=offscreen
-export HOME=$WORK/home
-mkdir -p "$HOME/.molvar"
-printf 'openpref:1\nclientloc:%s\ndefaultclienttimeout:%d\n' "$STUB" "$TIMEOUT_MS" > "$HOME/.molvar/vlurlredirector.conf"
+bench_temp_home native $'openpref:1\nclientloc:'"$STUB"$'\ndefaultclienttimeout:'"$TIMEOUT_MS"$'\n'
 export VLCLIENT_STUB_RECORD=$WORK/record
 export VLCLIENT_STUB_TIMES=$WORK/launched
 LINK="vlstudio://buildsrv:4900//Demo/dfct?recordID=12"
@@ -42,7 +38,6 @@ now() { date +%s%N; }
 
 # Segment and lock under the keys Qt derives for the user's key, made by another user and open
 # to all (or, without root, the user's own and open to all); the squatter waits for SIGTERM.
-SQUAT_PID=
 start_squat() {
     python3 - "$WORK/squat.ready" <<'PY' &
 import ctypes, os, signal, sys, tempfile, hashlib

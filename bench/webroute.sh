@@ -30,23 +30,13 @@ for f in "$APP" "$STUB"; do
     [ -x "$f" ] || { echo "webroute.sh: missing $f"; exit 1; }
 done
 
-WORK=$(mktemp -d /tmp/vlbench-webroute.XXXXXX)
+. "$(dirname "$0")/temp-home.sh"
 PIDS=()
-cleanup() {
+bench_cleanup() {
     for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
-    rm -rf "$WORK"
 }
-trap cleanup EXIT
-export QT_QPA_PLATFORM=offscreen
-export HOME=$WORK/home
-mkdir -p "$HOME/.molvar" "$WORK/bin"
-printf 'openpref:2\n' > "$HOME/.molvar/vlurlredirector.conf"
-cat > "$WORK/bin/xdg-open" <<EOS
-#!/bin/sh
-date +%s%N > "$WORK/opened"
-EOS
-chmod +x "$WORK/bin/xdg-open"
-export PATH=$WORK/bin:$PATH
+bench_temp_home webroute $'openpref:2\n'
+bench_fake_browser
 
 now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }

@@ -62,7 +62,7 @@ QString Payload(const QByteArray& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024)
+    if (size > size_t{64} * 1024)
         return 0;
     QSharedMemory segment(SegmentKey());
     const int segmentSize = size > 0 ? int(size) : 1;

@@ -125,14 +125,9 @@ protected:
     QString Opened() const { return QString::fromUtf8(ReadFile(m_Opened)); }
 
     // Names resolved from a hosts file of the test's own, for the programs it starts.
-    // False when the resolver wrapper is not installed or cannot work in this build.
+    // False when the resolver wrapper is not installed.
     bool UseHostsFile(const QString& lines)
     {
-#if defined(__SANITIZE_ADDRESS__)
-        // The wrapper opens the C library with RTLD_DEEPBIND, which the sanitizer refuses.
-        (void)lines;
-        return false;
-#endif
         const QString library = QStringLiteral("libnss_wrapper.so");
         bool found = false;
         for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib", "/usr/lib64"})
@@ -147,6 +142,8 @@ protected:
         file.close();
         m_ExtraEnvironment.insert(QStringLiteral("LD_PRELOAD"), library);
         m_ExtraEnvironment.insert(QStringLiteral("NSS_WRAPPER_HOSTS"), hosts);
+        // The wrapper would open the C library with RTLD_DEEPBIND, which the sanitizer refuses.
+        m_ExtraEnvironment.insert(QStringLiteral("NSS_WRAPPER_DISABLE_DEEPBIND"), QStringLiteral("1"));
         // The sanitizer runtime would insist on being loaded first.
         m_ExtraEnvironment.insert(QStringLiteral("ASAN_OPTIONS"),
                                   QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
