@@ -118,34 +118,6 @@ inline int AttachCount(key_t key)
     return int(info.shm_nattch);
 }
 
-// Qt's temporary folder at `folder` for as long as this lives. The key files are in Qt's own
-// temporary folder, so a plain QSharedMemory needs no such help any more.
-class TempDirAt
-{
-public:
-    explicit TempDirAt(const QString& folder)
-    {
-        const char* old = std::getenv("TMPDIR");
-        m_bHadOld = old != nullptr;
-        if (old)
-            m_Old = old;
-        ::setenv("TMPDIR", QFile::encodeName(folder).constData(), 1);
-    }
-    ~TempDirAt()
-    {
-        if (m_bHadOld)
-            ::setenv("TMPDIR", m_Old.constData(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    TempDirAt(const TempDirAt&) = delete;
-    TempDirAt& operator=(const TempDirAt&) = delete;
-
-private:
-    bool m_bHadOld = false;
-    QByteArray m_Old;
-};
-
 // Takes the lock under `key` the way Qt's lock() does (made free first when missing) and
 // holds it until destroyed: a program of the user that hangs while holding it.
 class HeldLock

@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "ProgramRun.h"
+#include "WaitWindowCancel.h"
 #include "../DeadLoopbackAddress.h"
 #include "../PlainTextLabels.h"
 
@@ -20,12 +21,9 @@
 #include <QTimer>
 #include <QApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -331,80 +329,25 @@ TEST_F(WebRouteTest, HostileServersEndAtTheBoundWithTheTimeoutBox)
     App().SetResolutionTimeLimitMs(0);
 }
 
-namespace {
-// The wait window while it shows (at most one exists), else null.
-QDialog* WaitWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        QDialog* d = qobject_cast<QDialog*>(w);
-        if (d && d->isVisible() && d->accessibleName().startsWith(QStringLiteral("Contacting ")))
-            return d;
-    }
-    return nullptr;
-}
-}  // namespace
-
 TEST_F(WebRouteTest, SlowServerShowsAWaitWindowThatCancelsSilently)
 {
     // In this process, where the window can be found and answered.
     const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Slow=https://alm.example/web,5"),
                                       QStringLiteral("--delay-ms"), QStringLiteral("60000")});
     App().ReloadPrefs();
-    struct Case
-    {
-        const char* name;
-        std::function<void(QDialog*)> cancel;
-    };
-    const Case cases[] = {
-        {"Cancel button",
-         [](QDialog* w) {
-             auto* buttons = w->findChild<QDialogButtonBox*>();
-             ASSERT_NE(buttons, nullptr);
-             buttons->button(QDialogButtonBox::Cancel)->click();
-         }},
-        {"Escape",
-         [](QDialog* w) {
-             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-             QCoreApplication::sendEvent(w, &press);
-         }},
-        {"window closed", [](QDialog* w) { w->close(); }},
-    };
-    for (const Case& c : cases) {
-        QElapsedTimer t;
-        t.start();
-        qint64 shownAt = -1;
-        qint64 cancelledAt = -1;
-        QString title, text;
-        // Runs from the events the waiting connection lets through.
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&]() {
-            QDialog* w = WaitWindow();
-            if (!w || cancelledAt >= 0)
-                return;
-            if (shownAt < 0)
-                shownAt = t.elapsed();
-            if (t.elapsed() - shownAt < 200)
-                return;  // it stays while the server is silent
-            title = w->windowTitle();
-            text = w->accessibleName();
-            cancelledAt = t.elapsed();
-            c.cancel(w);
-        });
-        watch.start(10);
-        CVLString address;
-        const bool resolved = App().HandleGetWebURL(
-            CVLString(("vlstudio://127.0.0.1:" + port + "//Slow/dfct?recordID=1").toUtf8().constData()), address);
-        const qint64 endedAt = t.elapsed();
-        watch.stop();
-        EXPECT_FALSE(resolved) << c.name;
-        EXPECT_EQ(address.GetLength(), 0u) << c.name;
-        EXPECT_GE(shownAt, 450) << c.name;
-        EXPECT_LT(shownAt, 1500) << c.name;
-        EXPECT_EQ(title, QStringLiteral("Corvane ALM URL Redirector")) << c.name;
-        EXPECT_EQ(text, QStringLiteral("Contacting 127.0.0.1…")) << c.name;
-        ASSERT_GE(cancelledAt, 0) << c.name;
-        EXPECT_LT(endedAt - cancelledAt, 100) << c.name;
-        EXPECT_EQ(WaitWindow(), nullptr) << c.name;
+    const QString link = "vlstudio://127.0.0.1:" + port + "//Slow/dfct?recordID=1";
+    for (const waitwindow::CancelWay& way : waitwindow::CancelWays()) {
+        SCOPED_TRACE(way.name);
+        const waitwindow::CancelledLookup lookup = waitwindow::LookUpAndCancel(App(), link, way);
+        EXPECT_FALSE(lookup.resolved);
+        EXPECT_EQ(lookup.address.GetLength(), 0u);
+        EXPECT_GE(lookup.shownAt, 450);
+        EXPECT_LT(lookup.shownAt, 1500);
+        EXPECT_EQ(lookup.title, QStringLiteral("Corvane ALM URL Redirector"));
+        EXPECT_EQ(lookup.text, QStringLiteral("Contacting 127.0.0.1…"));
+        ASSERT_GE(lookup.cancelledAt, 0);
+        EXPECT_LT(lookup.endedAt - lookup.cancelledAt, 100);
+        EXPECT_EQ(waitwindow::Find(), nullptr);
         // No error box: the fixture fails the test for any window it did not expect.
     }
 }
@@ -424,7 +367,7 @@ TEST_F(WebRouteTest, QuickAnswerShowsNoWindowAndSlowOneClosesItsWindow)
                                           QStringLiteral("--delay-ms"), QString::fromLatin1(c.delayMs)});
         bool seen = false;
         QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&]() { seen = seen || WaitWindow() != nullptr; });
+        QObject::connect(&watch, &QTimer::timeout, [&]() { seen = seen || waitwindow::Find() != nullptr; });
         watch.start(10);
         CVLString address;
         EXPECT_TRUE(App().HandleGetWebURL(
@@ -433,7 +376,7 @@ TEST_F(WebRouteTest, QuickAnswerShowsNoWindowAndSlowOneClosesItsWindow)
         watch.stop();
         EXPECT_EQ(StdStr(address), "https://alm.example/web/5/issues/1/") << c.name;
         EXPECT_EQ(seen, c.windowExpected) << c.name;
-        EXPECT_EQ(WaitWindow(), nullptr) << c.name << ": the window goes with the answer";
+        EXPECT_EQ(waitwindow::Find(), nullptr) << c.name << ": the window goes with the answer";
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "ProgramRun.h"
+#include "WaitWindowCancel.h"
 #include "../protocol/LoopbackNameServer.h"
 #include "../protocol/PrivateNetwork.h"
 #include "../protocol/test_ServerStubProcess.h"
@@ -14,18 +15,13 @@
 #include "CVLURLRedirectorApp.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QKeyEvent>
 #include <QProcess>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -149,19 +145,6 @@ TEST_F(NameLookupEndToEndTest, BrowserOpensAsSoonAsOneFamilyAnswers)
     }
 }
 
-namespace {
-// The wait window while it shows (at most one exists), else null.
-QDialog* WaitWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* d = qobject_cast<QDialog*>(w);
-        if (d && d->isVisible() && d->accessibleName().startsWith(QStringLiteral("Contacting ")))
-            return d;
-    }
-    return nullptr;
-}
-}  // namespace
-
 TEST_F(NameLookupEndToEndTest, SilentResolverShowsTheWindowAndCancelEndsTheLookupAtOnce)
 {
     if (!PrivateNetwork::InChild()) {
@@ -172,57 +155,17 @@ TEST_F(NameLookupEndToEndTest, SilentResolverShowsTheWindowAndCancelEndsTheLooku
     m_Dns.Set(Answer::Never(), Answer::Never());
     auto& app = *qobject_cast<CVLURLRedirectorApp*>(QCoreApplication::instance());
     app.ReloadPrefs();
-    struct Case
-    {
-        const char* name;
-        std::function<void(QDialog*)> cancel;
-    };
-    const Case cases[] = {
-        {"Cancel button",
-         [](QDialog* w) {
-             auto* buttons = w->findChild<QDialogButtonBox*>();
-             ASSERT_NE(buttons, nullptr);
-             buttons->button(QDialogButtonBox::Cancel)->click();
-         }},
-        {"Escape",
-         [](QDialog* w) {
-             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-             QCoreApplication::sendEvent(w, &press);
-         }},
-        {"window closed", [](QDialog* w) { w->close(); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QElapsedTimer t;
-        t.start();
-        qint64 shownAt = -1;
-        qint64 cancelledAt = -1;
-        // Runs from the events the waiting look-up lets through.
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&]() {
-            QDialog* w = WaitWindow();
-            if (!w || cancelledAt >= 0)
-                return;
-            if (shownAt < 0)
-                shownAt = t.elapsed();
-            if (t.elapsed() - shownAt < 200)
-                return;
-            cancelledAt = t.elapsed();
-            c.cancel(w);
-        });
-        watch.start(10);
-        CVLString address;
-        const bool resolved = app.HandleGetWebURL(CVLString(Link("alm.test").toUtf8().constData()), address);
-        const qint64 endedAt = t.elapsed();
-        watch.stop();
-        EXPECT_FALSE(resolved);
-        EXPECT_EQ(address.GetLength(), 0u);
-        EXPECT_GE(shownAt, 450);
-        EXPECT_LT(shownAt, 1000);
-        ASSERT_GE(cancelledAt, 0) << "no window while the resolver was silent";
-        EXPECT_LT(endedAt - cancelledAt, 100);
-        EXPECT_LT(endedAt, PrivateNetwork::kResolverTimeoutSeconds * 1000) << "it waited for the resolver";
-        EXPECT_EQ(WaitWindow(), nullptr);
+    for (const waitwindow::CancelWay& way : waitwindow::CancelWays()) {
+        SCOPED_TRACE(way.name);
+        const waitwindow::CancelledLookup lookup = waitwindow::LookUpAndCancel(app, Link("alm.test"), way);
+        EXPECT_FALSE(lookup.resolved);
+        EXPECT_EQ(lookup.address.GetLength(), 0u);
+        EXPECT_GE(lookup.shownAt, 450);
+        EXPECT_LT(lookup.shownAt, 1000);
+        ASSERT_GE(lookup.cancelledAt, 0) << "no window while the resolver was silent";
+        EXPECT_LT(lookup.endedAt - lookup.cancelledAt, 100);
+        EXPECT_LT(lookup.endedAt, PrivateNetwork::kResolverTimeoutSeconds * 1000) << "it waited for the resolver";
+        EXPECT_EQ(waitwindow::Find(), nullptr);
         // No error box: the fixture fails the test for any window it did not expect.
     }
 }
