@@ -218,6 +218,25 @@ int CVLQtSharedMem::FindSegment(bool createKeyFile, int& id)
     return IsPrivate(info.shm_perm) ? CVLQtIpcKey::kPrivate : CVLQtIpcKey::kForeign;
 }
 
+bool CVLQtSharedMem::MapSegment(int id)
+{
+    void* at = ::shmat(id, nullptr, 0);
+    if (at == reinterpret_cast<void*>(-1)) {
+        SetSystemText("shmat", errno);
+        return false;
+    }
+    struct shmid_ds info;
+    if (::shmctl(id, IPC_STAT, &info) != 0) {
+        SetSystemText("shmctl", errno);
+        ::shmdt(at);
+        return false;
+    }
+    m_SegmentId = id;
+    m_pData = static_cast<char*>(at);
+    m_Size = qint64(info.shm_segsz);
+    return true;
+}
+
 bool CVLQtSharedMem::AttachLocked(bool reportError)
 {
     int id = -1;
@@ -226,21 +245,8 @@ bool CVLQtSharedMem::AttachLocked(bool reportError)
         SetNotPrivateError();
         return false;
     }
-    if (state == CVLQtIpcKey::kPrivate) {
-        void* at = ::shmat(id, nullptr, 0);
-        struct shmid_ds info;
-        if (at == reinterpret_cast<void*>(-1))
-            SetSystemText("shmat", errno);
-        else if (::shmctl(id, IPC_STAT, &info) != 0) {
-            SetSystemText("shmctl", errno);
-            ::shmdt(at);
-        } else {
-            m_SegmentId = id;
-            m_pData = static_cast<char*>(at);
-            m_Size = qint64(info.shm_segsz);
-            return true;
-        }
-    }
+    if (state == CVLQtIpcKey::kPrivate && MapSegment(id))
+        return true;
     if (reportError)
         SetLastError(Tr(kAttachFailed), false);
     return false;
@@ -338,17 +344,7 @@ bool CVLQtSharedMem::CreateIfNeeded(unsigned size)
             return false;
         }
         if (found == CVLQtIpcKey::kPrivate || created) {
-            void* at = ::shmat(id, nullptr, 0);
-            struct shmid_ds info;
-            if (at == reinterpret_cast<void*>(-1))
-                SetSystemText("shmat", errno);
-            else if (::shmctl(id, IPC_STAT, &info) != 0) {
-                SetSystemText("shmctl", errno);
-                ::shmdt(at);
-            } else {
-                m_SegmentId = id;
-                m_pData = static_cast<char*>(at);
-                m_Size = qint64(info.shm_segsz);
+            if (MapSegment(id)) {
                 if (created)
                     std::memset(m_pData, 0, size_t(m_Size));
                 m_bCreated = created;

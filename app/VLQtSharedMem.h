@@ -81,6 +81,8 @@ private:
     // The segment under the key file, when it is there and this user's alone; `id` is its
     // identifier then. With `createKeyFile` a missing key file is made.
     int FindSegment(bool createKeyFile, int& id);
+    // Maps segment `id` and takes its size; false (with the system's text) leaves nothing mapped.
+    bool MapSegment(int id);
     // With the lock held: attaches to the segment found under the key. False with the error
     // set (the attach failure only when `reportError`).
     bool AttachLocked(bool reportError);
