@@ -409,8 +409,13 @@ bool CVLQtSharedMem::TakeSegmentStamp(QString& text, bool& unchanged, bool peek)
         if (stampEnd >= 0) {
             const QDateTime parsed = QLocale::c().toDateTime(text.left(stampEnd), m_gDateTimeFormatStr);
             unchanged = IsUnchanged(m_LastStamp, parsed);
-            if (!peek)
+            if (unchanged && !m_LastWritten.isEmpty() && bytes != m_LastWritten)
+                unchanged = false;
+            if (!peek) {
                 m_LastStamp = parsed;
+                if (!unchanged)
+                    m_LastWritten.clear();
+            }
             return true;
         }
     }
@@ -427,8 +432,12 @@ bool CVLQtSharedMem::WriteMem(const QString& text)
         AccessEnd<CVLQtSharedMem> end(*this, &CVLQtSharedMem::EndAccess);
         QString stamped = text;
         m_LastStamp = StampString(stamped);
-        if (StoreSegmentText(stamped.toUtf8()))
+        const QByteArray bytes = stamped.toUtf8();
+        if (StoreSegmentText(bytes)) {
+            m_LastWritten = bytes;
             return true;
+        }
+        m_LastWritten.clear();
         SetLastError(Tr(kTooLarge), false);
         return false;
     } catch (...) {
@@ -451,8 +460,12 @@ bool CVLQtSharedMem::WriteMemIfNotChanged(bool& changed, QString* current)
         if (unchanged) {
             QString fresh;
             m_LastStamp = StampString(fresh);
-            if (StoreSegmentText(fresh.toUtf8()))
+            const QByteArray bytes = fresh.toUtf8();
+            if (StoreSegmentText(bytes)) {
+                m_LastWritten = bytes;
                 return true;
+            }
+            m_LastWritten.clear();
             SetLastError(Tr(kTooLarge), false);
             return false;
         }

@@ -120,6 +120,10 @@ private:
     QString m_LastError;
     QString m_SystemText;
     QDateTime m_LastStamp;
+    // The stamped text this object last wrote, while the segment may still hold it; empty once
+    // the last stamp came from someone else. A peer that answers within the millisecond of our
+    // write stamps its answer the same: only the text then tells it from ours.
+    QByteArray m_LastWritten;
     bool m_bKeepAttached;
     bool m_bCreated;
     bool m_bLastErrWasLock;

@@ -172,6 +172,34 @@ TEST_F(SharedMemTest, AnotherWriterIsSeenAsChangeWithItsText)
     EXPECT_EQ(current, QStringLiteral("taken: the link"));
 }
 
+// A peer that waited on the lock while the link was written answers in the link's own
+// millisecond: its stamp equals ours, and only its text tells that the link was taken.
+TEST_F(SharedMemTest, AnswerStampedInTheLinksMillisecondIsSeenAsChange)
+{
+    ASSERT_TRUE(m_Writer.CreateIfNeeded(4096));
+    ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("the link")));
+    const QByteArray stamp = SegmentBytes().left(17);
+    PutBytes(stamp + "taken");
+    bool changed = false;
+    ASSERT_TRUE(m_Writer.PeekChanged(changed));
+    EXPECT_TRUE(changed) << "the wait would run out and a second client start";
+    QString current;
+    ASSERT_TRUE(m_Writer.WriteMemIfNotChanged(changed, &current));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(current, QStringLiteral("taken"));
+    EXPECT_EQ(QByteArray(SegmentBytes().constData()), stamp + "taken") << "the peer's answer stays";
+
+    // Our own text, untouched, is still no change, however often it is looked at.
+    ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("the next link")));
+    changed = false;
+    ASSERT_TRUE(m_Writer.PeekChanged(changed));
+    EXPECT_FALSE(changed);
+    ASSERT_TRUE(m_Writer.WriteMemIfNotChanged(changed, nullptr));
+    EXPECT_FALSE(changed);
+    ASSERT_TRUE(m_Writer.WriteMemIfNotChanged(changed, nullptr));
+    EXPECT_FALSE(changed);
+}
+
 TEST_F(SharedMemTest, ReaderSeesEachWriteOnce)
 {
     ASSERT_TRUE(m_Writer.CreateIfNeeded(4096));

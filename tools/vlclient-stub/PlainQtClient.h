@@ -54,8 +54,7 @@ inline int Serve(const std::atomic<bool>& stop, qint64 maxMs, int pollMs, bool a
             seen = stamp;
             if (report && text.size() > 17) {
                 take(QString::fromUtf8(text.mid(17)));
-                // An answer stamped in the link's own millisecond reads as no change.
-                QThread::msleep(2);
+                // Answered at once, as a plain client does: often in the link's own millisecond.
                 const QDateTime now = QDateTime::currentDateTime();
                 const QByteArray answer = QLocale::c().toString(now, QLatin1String(kStampFormat)).toLatin1() + "taken";
                 if (acknowledge && answer.size() < size) {
