@@ -423,6 +423,21 @@ bool CVLQtSharedMem::TakeSegmentStamp(QString& text, bool& unchanged, bool peek)
     return false;
 }
 
+bool CVLQtSharedMem::WriteStamped(const QString& text)
+{
+    QString stamped = text;
+    // The stamp counts as ours even when the text does not fit.
+    m_LastStamp = StampString(stamped);
+    const QByteArray bytes = stamped.toUtf8();
+    if (StoreSegmentText(bytes)) {
+        m_LastWritten = bytes;
+        return true;
+    }
+    m_LastWritten.clear();
+    SetLastError(Tr(kTooLarge), false);
+    return false;
+}
+
 bool CVLQtSharedMem::WriteMem(const QString& text)
 {
     try {
@@ -430,16 +445,7 @@ bool CVLQtSharedMem::WriteMem(const QString& text)
         if (!BeginAccess(true))
             return false;
         AccessEnd<CVLQtSharedMem> end(*this, &CVLQtSharedMem::EndAccess);
-        QString stamped = text;
-        m_LastStamp = StampString(stamped);
-        const QByteArray bytes = stamped.toUtf8();
-        if (StoreSegmentText(bytes)) {
-            m_LastWritten = bytes;
-            return true;
-        }
-        m_LastWritten.clear();
-        SetLastError(Tr(kTooLarge), false);
-        return false;
+        return WriteStamped(text);
     } catch (...) {
         HandleStandardException(QStringLiteral("CVLQtSharedMem::WriteMem"));
         return false;
@@ -457,18 +463,8 @@ bool CVLQtSharedMem::WriteMemIfNotChanged(bool& changed, QString* current)
         bool unchanged = false;
         if (!TakeSegmentStamp(segmentText, unchanged))
             return false;
-        if (unchanged) {
-            QString fresh;
-            m_LastStamp = StampString(fresh);
-            const QByteArray bytes = fresh.toUtf8();
-            if (StoreSegmentText(bytes)) {
-                m_LastWritten = bytes;
-                return true;
-            }
-            m_LastWritten.clear();
-            SetLastError(Tr(kTooLarge), false);
-            return false;
-        }
+        if (unchanged)
+            return WriteStamped(QString());
         changed = true;
         if (current != nullptr)
             *current = segmentText.mid(IndexAfterCharacters(segmentText, kStampLength));

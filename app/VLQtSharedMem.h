@@ -104,6 +104,9 @@ private:
     // Copies the bytes and a NUL to offset 0 and zeroes the rest; false (and the segment
     // untouched) when they do not fit.
     bool StoreSegmentText(const QByteArray& bytes);
+    // With the access held: writes `text` behind a fresh stamp and takes that stamp as the last
+    // one; false with the size error when it does not fit.
+    bool WriteStamped(const QString& text);
     // Zeroes everything after the segment's text.
     void ClearBehindText();
     // What the system said to the last failed call, for SetLastError.
