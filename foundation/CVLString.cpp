@@ -334,9 +334,14 @@ void CVLString::DiscardCache() const
 
 void CVLString::AssignBytes(const char* bytes, unsigned length)
 {
+    // A text ends at its first zero byte.
+    SetFromFixedBytes(bytes, bytes ? TextLength(bytes, length) : 0);
+}
+
+void CVLString::SetFromFixedBytes(const char* bytes, unsigned length)
+{
     DiscardCache();
-    length = bytes ? TextLength(bytes, length) : 0;
-    if (length == 0) {
+    if (bytes == nullptr || length == 0) {
         m_Length = 0;
         if (m_Data)
             m_Data[0] = 0;
@@ -344,23 +349,6 @@ void CVLString::AssignBytes(const char* bytes, unsigned length)
     }
     if (m_Data && bytes >= m_Data && bytes < m_Data + m_Size) {
         // A piece of our own text: it already fits.
-        std::memmove(m_Data, bytes, length);
-    } else {
-        GrowTo(length + 1, false);
-        std::memcpy(m_Data, bytes, length);
-    }
-    m_Data[length] = 0;
-    m_Length = length;
-}
-
-void CVLString::SetFromFixedBytes(const char* bytes, unsigned length)
-{
-    if (bytes == nullptr || length == 0) {
-        AssignBytes(nullptr, 0);
-        return;
-    }
-    DiscardCache();
-    if (m_Data && bytes >= m_Data && bytes < m_Data + m_Size) {
         std::memmove(m_Data, bytes, length);
     } else {
         GrowTo(length + 1, false);
