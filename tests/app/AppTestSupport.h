@@ -11,6 +11,8 @@
 #include "TestStrings.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -24,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,30 +74,19 @@ protected:
     CVLString m_OldSystemFile;
 };
 
-// The per-user shared-memory segment is one per user, not one per test: tests that offer
-// links through it (in this process or in a started redirector) hold this lock, so parallel
-// test processes do not take each other's links.
-class PerUserSegmentLock
+// A stand-in `xdg-open` in `bin` (made when missing) that appends each address it is asked to
+// open to `record`; false when it could not be written.
+inline bool WriteRecordingOpener(const QString& bin, const QString& record)
 {
-public:
-    PerUserSegmentLock()
-    {
-        const std::string path = "/tmp/vlurlredirector-segment-tests-" + std::to_string(::getuid()) + ".lock";
-        m_Fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_Fd >= 0)
-            ::flock(m_Fd, LOCK_EX);
-    }
-    ~PerUserSegmentLock()
-    {
-        if (m_Fd >= 0)
-            ::close(m_Fd);  // releases the lock
-    }
-    PerUserSegmentLock(const PerUserSegmentLock&) = delete;
-    PerUserSegmentLock& operator=(const PerUserSegmentLock&) = delete;
-
-private:
-    int m_Fd = -1;
-};
+    if (!QDir().mkpath(bin))
+        return false;
+    QFile opener(bin + QStringLiteral("/xdg-open"));
+    if (!opener.open(QIODevice::WriteOnly))
+        return false;
+    opener.write("#!/bin/sh\necho \"$@\" >>'" + record.toUtf8() + "'\n");
+    opener.close();
+    return opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
 
 // Everything this process writes to standard error while it lives goes to a file instead;
 // Text() reads it back. For the lines the application writes beside its boxes.

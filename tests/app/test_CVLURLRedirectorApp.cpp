@@ -72,8 +72,9 @@ protected:
     static void Cancel(CVLQtConfigDlg& dlg) { dlg.GetForm().buttonBox->button(QDialogButtonBox::Cancel)->click(); }
 };
 
-// The per-user segment for one test: other test processes keep off it, and the application,
-// which stays attached after a handoff as a run does until it quits, lets go of it again.
+// The per-user segment for one test: the application, which stays attached after a handoff as
+// a run does until it quits, lets go of it again. (Other test processes keep their key files in
+// folders of their own, so they never meet this one.)
 class AppSegmentSession
 {
 public:
@@ -81,9 +82,6 @@ public:
     ~AppSegmentSession() { App().CloseSharedMem(); }
     AppSegmentSession(const AppSegmentSession&) = delete;
     AppSegmentSession& operator=(const AppSegmentSession&) = delete;
-
-private:
-    PerUserSegmentLock m_Lock;
 };
 }  // namespace
 

@@ -56,12 +56,7 @@ protected:
         m_Bin = QString::fromStdString(Home()) + QStringLiteral("/bin");
         m_Opened = QString::fromStdString(Home()) + QStringLiteral("/opened");
         m_Record = QString::fromStdString(Home()) + QStringLiteral("/client-record");
-        ASSERT_TRUE(QDir().mkpath(m_Bin));
-        QFile opener(m_Bin + QStringLiteral("/xdg-open"));
-        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\necho \"$@\" >>'" + m_Opened.toUtf8() + "'\n");
-        opener.close();
-        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(WriteRecordingOpener(m_Bin, m_Opened));
     }
 
     void TearDown() override
@@ -765,7 +760,6 @@ protected:
 
 TEST_F(ExitStatusTest, ZeroWhenTheLinkWasHandedOnOneWhenNot)
 {
-    PerUserSegmentLock segment;
     const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("P=https://alm.example/web,5")});
     const QString client = QString::fromStdString(Home()) + QStringLiteral("/client");
     ASSERT_TRUE(QFile::link(kClientStub, client));

@@ -45,12 +45,7 @@ protected:
         ASSERT_TRUE(m_Server.Start({"--project", "P=https://alm.example/web,5", "--max-seconds", "120"}, &why)) << why;
         const QString bin = QString::fromStdString(Home()) + QStringLiteral("/bin");
         m_Opened = QString::fromStdString(Home()) + QStringLiteral("/opened");
-        ASSERT_TRUE(QDir().mkpath(bin));
-        QFile opener(bin + QStringLiteral("/xdg-open"));
-        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\necho \"$@\" >>'" + m_Opened.toUtf8() + "'\n");
-        opener.close();
-        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(WriteRecordingOpener(bin, m_Opened));
         m_Env = QProcessEnvironment::systemEnvironment();
         m_Env.insert(QStringLiteral("HOME"), QString::fromStdString(Home()));
         m_Env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + m_Env.value(QStringLiteral("PATH")));

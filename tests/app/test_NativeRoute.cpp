@@ -159,7 +159,6 @@ protected:
 
     const QString m_Link = QStringLiteral("vlstudio://buildsrv:4900//My Project/dfct?recordID=3");
     const QString m_Sent = QStringLiteral("vlstudio://buildsrv:4900//My%20Project/dfct?recordID=3");
-    PerUserSegmentLock m_SegmentLock;
     QString m_Record;
     QString m_Client;
     CVLQtSharedMem m_Probe;
