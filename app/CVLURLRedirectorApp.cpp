@@ -62,23 +62,6 @@ QString Outside(const CVLString& text)
     return Outside(text.ToQString());
 }
 
-// "%0" and "%1" of pattern replaced in one pass: a "%1" inside the first value stays as it is.
-QString FillPlaceholders(const QString& pattern, const QString& first, const QString& second)
-{
-    QString out;
-    for (int i = 0; i < pattern.size(); ++i) {
-        const bool marker = pattern.at(i) == QLatin1Char('%') && i + 1 < pattern.size() &&
-                            (pattern.at(i + 1) == QLatin1Char('0') || pattern.at(i + 1) == QLatin1Char('1'));
-        if (!marker) {
-            out += pattern.at(i);
-            continue;
-        }
-        out += pattern.at(i + 1) == QLatin1Char('0') ? first : second;
-        ++i;
-    }
-    return out;
-}
-
 // Shows a box the way QMessageBox::information does, through the modal hook.
 void ShowInformation(const QString& title, const QString& text)
 {
@@ -352,8 +335,9 @@ bool CVLURLRedirectorApp::StartClient(const CVLString& link)
     process.SetApplicationDirectory(CVLString(QCoreApplication::applicationDirPath()));
     if (process.Exec())
         return true;
-    DisplayErrorToUser(FillPlaceholders(tr("Could not start the native client at: %0\n%1"), Outside(clientPath),
-                                        Outside(process.GetProcessOutput())));
+    // Both places filled in one pass: a "%1" inside the path stays as it is.
+    DisplayErrorToUser(tr("Could not start the native client at: %0\n%1")
+                           .arg(Outside(clientPath), Outside(process.GetProcessOutput())));
     return false;
 }
 
