@@ -43,23 +43,19 @@ QString CVLURLRedirectorApp_Mac::OpenEventLinkText(const QFileOpenEvent& event)
     if (url.isValid())
         return url.toString(QUrl::None);
     // The toolkit's error reads: reason; source was "TEXT"; scheme = "...", host = "...", ...
-    // TEXT may hold '"' itself, so its end is the '";' that the component list follows.
+    // TEXT may hold '"' and '";' itself: its end is where the text read again gives the same
+    // error.
     const QString error = url.errorString();
     const QString marker = QStringLiteral("; source was \"");
     const int start = error.indexOf(marker);
     if (start < 0)
         return url.toString(QUrl::None);
     const int from = start + marker.size();
-    static const char* const kComponents[] = {" scheme = ", " userinfo = ", " host = ", " port = ",
-                                              " path = ",   " query = ",    " fragment = "};
     for (int end = error.indexOf(QLatin1String("\";"), from); end >= 0;
          end = error.indexOf(QLatin1String("\";"), end + 1)) {
-        const QStringRef rest = error.midRef(end + 2);
-        bool componentsFollow = rest.isEmpty();
-        for (const char* component : kComponents)
-            componentsFollow = componentsFollow || rest.startsWith(QLatin1String(component));
-        if (componentsFollow)
-            return error.mid(from, end - from);
+        const QString text = error.mid(from, end - from);
+        if (QUrl(text).errorString() == error)
+            return text;
     }
     return error.mid(from);
 }

@@ -65,7 +65,8 @@ QString CVLOutsideText::MakeHarmless(const QString& text, shownIn where, bool li
         QString piece;
         if (unit.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
             c = QChar::surrogateToUcs4(unit, text.at(i + 1));
-            piece = text.mid(i, 2);
+            // The tag characters (U+E0001, U+E0020-U+E007F) lie beyond the first plane.
+            piece = NeedsEscape(c) ? Escape(c) : text.mid(i, 2);
             ++i;
         } else if (where == shownInWindow && (c == '\n' || c == '\r')) {
             // CR LF and a lone CR are one line break, as the reader expects.

@@ -981,12 +981,11 @@ bool CVLHyperlink::Parse_ServerInfo(const CVLString& link, unsigned& pos, CVLStr
         SetError(error, QT_TRANSLATE_NOOP("QObject", "A parsing error occurred when reading the port number."));
         return false;
     }
+    // Judged after the host: a host's own fault is the more telling message.
     unsigned number = 0;
-    if (!ReadPortNumber(portText.GetBufferPtr(), portText.GetLength(), number)) {
-        SetError(error, QT_TRANSLATE_NOOP("QObject", "A parsing error occurred when reading the port number."));
-        return false;
-    }
-    port = static_cast<int>(number);
+    const bool portValid = ReadPortNumber(portText.GetBufferPtr(), portText.GetLength(), number);
+    if (portValid)
+        port = static_cast<int>(number);
 
     CVLString host;
     if (!partBytes.Take(0, colon, host)) {
@@ -1011,6 +1010,10 @@ bool CVLHyperlink::Parse_ServerInfo(const CVLString& link, unsigned& pos, CVLStr
 
     if (server.IsEmpty()) {
         SetError(error, QT_TRANSLATE_NOOP("QObject", "The address must contain a server name in the address."));
+        return false;
+    }
+    if (!portValid) {
+        SetError(error, QT_TRANSLATE_NOOP("QObject", "A parsing error occurred when reading the port number."));
         return false;
     }
     pos = next;
@@ -1343,7 +1346,8 @@ void BuildInvalidURLFormatLink(const CVLString& base, const CVLString& projectNa
 
 bool IsValidPort(int port)
 {
-    return port >= 0 && port <= 65535;
+    // As the parser reads them: a link with port 0 would be refused.
+    return port >= 1 && port <= 65535;
 }
 
 bool IsNativeItemInputValid(const CVLString& server, int port, const CVLString& projectName)

@@ -68,21 +68,24 @@ private:
         if (screen == nullptr)
             return;
         const QRect room = screen->availableGeometry();
+        // The window's frame (where the platform draws one) counts too.
+        const QSize frame = (m_Box.frameGeometry().size() - m_Box.size()).expandedTo(QSize(0, 0));
+        const QSize roomForBox = (room.size() - frame).expandedTo(QSize(1, 1));
         const QSize size = m_Box.size().expandedTo(m_Box.minimumSize());
-        if (size.width() <= room.width() && size.height() <= room.height())
+        if (size.width() <= roomForBox.width() && size.height() <= roomForBox.height())
             return;
         m_bFitting = true;
         if (QLabel* label = m_Box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
             label->setMinimumSize(0, 0);
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         }
-        const QSize fitted = size.boundedTo(room.size());
+        const QSize fitted = size.boundedTo(roomForBox);
         m_Box.setMinimumSize(0, 0);
         m_Box.setFixedSize(fitted);
-        QRect frame(m_Box.pos(), fitted);
-        if (!room.contains(frame)) {
-            frame.moveCenter(room.center());
-            m_Box.move(frame.topLeft());
+        QRect outline(m_Box.pos(), fitted + frame);
+        if (!room.contains(outline)) {
+            outline.moveCenter(room.center());
+            m_Box.move(outline.topLeft());
         }
         m_bFitting = false;
     }

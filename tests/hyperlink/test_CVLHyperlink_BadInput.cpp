@@ -186,6 +186,7 @@ bool IsKnownMessage(const std::string& error)
         "The protocol is invalid. The http, vlstudio, or escm protocol is required.",
         "The server name syntax is incorrect. " HELP,  // NOLINT(bugprone-suspicious-missing-comma)
         "The address must contain a port number.",
+        "A parsing error occurred when reading the port number.",
         "An IPv6 address must be enclosed in brackets.",
         "The address must contain a server name in the address.",
         "The project name syntax is incorrect. " HELP,
