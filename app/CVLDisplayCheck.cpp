@@ -59,16 +59,19 @@ bool IsPlatformNote(const QMessageLogContext& context)
 void GuardHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+        // The platform's own notes and its critical ones (the Wayland plugin reports a missing
+        // compositor as "Failed to create wl_display (...)" without a category).
         QStringList notes;
         if (g_pHeldNotes != nullptr)
             for (const HeldNote& note : *g_pHeldNotes)
-                if (note.category.startsWith(QLatin1String("qt.qpa")))
+                if (note.category.startsWith(QLatin1String("qt.qpa")) || note.type == QtCriticalMsg)
                     notes.append(note.text);
         CVLDisplayCheck::Report(CVLDisplayCheck::PlatformFailureReason(
             g_pRequestedPlatform != nullptr ? *g_pRequestedPlatform : QString(), message, notes));
         ::_exit(1);
     }
-    if (g_pHeldNotes != nullptr && type != QtFatalMsg && (IsPlatformNote(context) || type == QtWarningMsg)) {
+    if (g_pHeldNotes != nullptr && type != QtFatalMsg &&
+        (IsPlatformNote(context) || type == QtWarningMsg || type == QtCriticalMsg)) {
         g_pHeldNotes->append({type, QString::fromLatin1(context.category ? context.category : ""), message});
         return;
     }

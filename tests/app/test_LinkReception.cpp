@@ -97,8 +97,9 @@ protected:
     }
 
     // Runs the program with the link until it ends or `limitMs` pass. `boxText`: a box with
-    // this text is expected (its text reaches standard error); it is answered with Return, as
-    // a person would. A run whose X connection was refused is tried again.
+    // this text is expected (its text reaches standard error); on an X display it is answered
+    // with Return, as a person would, elsewhere the program is stopped once the text is seen.
+    // A run whose X connection was refused is tried again.
     LinkRun Run(const QString& link, const QProcessEnvironment& env, const QString& boxText, int limitMs = 15000)
     {
         LinkRun run;
@@ -192,6 +193,8 @@ private:
                 (lastPress < 0 || t.elapsed() - lastPress > 500)) {
                 if (run.ms == 0)
                     run.ms = t.elapsed();
+                if (!env.contains(QStringLiteral("DISPLAY")))
+                    break;  // seen; nobody to press the key
                 lastPress = t.elapsed();
                 PressReturnInTheBox(env);
             }
@@ -289,10 +292,11 @@ TEST_F(LinkReceptionTest, AWaylandDisplayAloneIsEnough)
     {
         QString version;
         CVLURLRedirectorApp::GetVersionStr(version);
-        const LinkRun run = Run(QStringLiteral("vlstudio://print_version"), env, QString(), 3000);
+        const QString firstLine = version.section(QLatin1Char('\n'), 0, 0);
+        const LinkRun run = Run(QStringLiteral("vlstudio://print_version"), env, firstLine, 10000);
         EXPECT_FALSE(run.finished) << "the box waits for the user: " << run.stdErr.toStdString();
         EXPECT_FALSE(run.stdErr.contains(QString::fromLatin1(kNoDisplay))) << run.stdErr.toStdString();
-        EXPECT_TRUE(run.stdErr.contains(version.section(QLatin1Char('\n'), 0, 0))) << run.stdErr.toStdString();
+        EXPECT_TRUE(run.stdErr.contains(firstLine)) << run.stdErr.toStdString();
     }
     // A link handed to the client, which does not inherit the platform the redirector chose.
     ChooseRecordingClient();
@@ -386,7 +390,7 @@ TEST_F(LinkReceptionTest, FormatCharactersReachStandardErrorEscaped)
                         QChar(0xFEFF) + QString::fromUtf8("\xF3\xA0\x80\x81") + QStringLiteral("b");
     const QString link = QStringLiteral("vlstudio://127.0.0.1:4900//P/dfct?") + key + QStringLiteral("=1");
     const QString shown = QStringLiteral("The a\\u200E\\u202E\\u200B\\u00AD\\uFEFF\\uE0001b parameter is invalid.");
-    const LinkRun run = Run(link, env, QString(), 3000);
+    const LinkRun run = Run(link, env, shown + QLatin1Char('\n'), 10000);
     EXPECT_TRUE(run.stdErr.contains(shown + QLatin1Char('\n'))) << run.stdErr.toStdString();
     for (const QChar c : run.stdErr)
         EXPECT_NE(c.category(), QChar::Other_Format) << "raw U+" << std::hex << c.unicode();

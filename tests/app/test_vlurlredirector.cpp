@@ -226,9 +226,10 @@ TEST_P(ProgramOptionTest, AnswersInTheTerminalWithoutADisplay)
                                  "--web-address LINK", "\n  0  ", "\n  1  ", "\n  2  ", "  --   ",
                                  "--web-address -- LINK"})
             EXPECT_TRUE(usage.contains(QString::fromLatin1(part))) << part << " missing in:\n" << usage.toStdString();
-        if (c.lang == nullptr)
+        if (c.lang == nullptr) {
             EXPECT_TRUE(usage.contains(QStringLiteral("several links are\nhandled one after the other, in the order given")))
                 << usage.toStdString();
+        }
     } else {
         QString version;
         CVLURLRedirectorApp::GetVersionStr(version);

@@ -106,7 +106,6 @@ TEST(AppShellEvents, TheLinkCheckSeesTheTextOfAnOpenUrlEventTheUrlClassRefuses)
         {"vlstudio://[bad", false},
         {"vlstudio://build srv:4900//P/dfct?recordID=1", true},
         {longLabel.c_str(), true},
-        {"vlstudio://q\"; scheme = \"x:1//P/dfct?name=\";\"", false},
     };
     for (const Case& c : cases) {
         const QString link = QString::fromUtf8(c.link);
@@ -117,6 +116,15 @@ TEST(AppShellEvents, TheLinkCheckSeesTheTextOfAnOpenUrlEventTheUrlClassRefuses)
         CVLString message;
         EXPECT_EQ(CVLHyperlink::isValidHyperlink(CVLString(link), message), c.linkValid) << StdStr(message);
     }
+    // Where the toolkit names only a part of the text, that part is refused in its turn: a box,
+    // never silence.
+    const QFileOpenEvent quoted{QUrl(QStringLiteral("vlstudio://q\"; scheme = \"x:1//P/dfct?name=\";\""))};
+    ASSERT_FALSE(quoted.url().isValid());
+    const QString quotedText = CVLURLRedirectorApp_Mac::OpenEventLinkText(quoted);
+    CVLString message;
+    EXPECT_FALSE(CVLHyperlink::isValidHyperlink(CVLString(quotedText), message)) << quotedText.toStdString();
+    EXPECT_FALSE(message.IsEmpty());
+
     const QFileOpenEvent valid{QUrl(QStringLiteral("vlstudio://buildsrv:4900//P/dfct?recordID=1"))};
     EXPECT_EQ(CVLURLRedirectorApp_Mac::OpenEventLinkText(valid),
               QStringLiteral("vlstudio://buildsrv:4900//P/dfct?recordID=1"));
