@@ -200,7 +200,9 @@ in_space_home() {
 }
 in_space_home cmake --install "$build" --prefix "$space_prefix" >"$work/install-space.log" 2>&1 ||
     { cat "$work/install-space.log"; fail "install into a home with a space"; }
-[ "$(in_space_home xdg-mime query default x-scheme-handler/vlstudio)" = vlurlredirector.desktop ] ||
+# Registered as the user's choice; xdg-mime's generic mode cannot read it back (it looks for
+# the entry in the same split folders), which README says too.
+grep -qx 'x-scheme-handler/vlstudio=vlurlredirector.desktop;*' "$space_home/.config/mimeapps.list" ||
     fail "the vlstudio scheme is not registered in the home with a space"
 status=0
 (cd "$work" && in_space_home timeout 30 xdg-open "$space_link") >"$work/xdg-open-space.log" 2>&1 || status=$?
