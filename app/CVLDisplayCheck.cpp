@@ -17,8 +17,9 @@ const char* const kNoDisplayLine =
     QT_TRANSLATE_NOOP("CVLDisplayCheck", "vlurlredirector: cannot open a display: %1; the link was not opened");
 const char* const kNoDisplaySet = QT_TRANSLATE_NOOP("CVLDisplayCheck", "neither DISPLAY nor WAYLAND_DISPLAY is set");
 const char* const kNoPlatform = QT_TRANSLATE_NOOP("CVLDisplayCheck", "no Qt platform plugin could be initialized");
-const char* const kNoWaylandPlugin = QT_TRANSLATE_NOOP(
-    "CVLDisplayCheck", "only a Wayland display is set and Qt's Wayland platform plugin is missing (package qtwayland5)");
+const char* const kNoWaylandPlugin =
+    QT_TRANSLATE_NOOP("CVLDisplayCheck",
+                      "only a Wayland display is set and Qt's Wayland platform plugin is missing (package qtwayland5)");
 const char* const kWayland = "wayland";
 
 bool IsSet(const char* name)

@@ -80,9 +80,9 @@ protected:
         if (xvfb.isEmpty() || m_Xdotool.isEmpty())
             return false;
         QProcess& x = m_Xvfb.Process();
-        x.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                       QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("640x480x24")});
+        x.start(xvfb,
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                 QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")});
         QByteArray out;
         QElapsedTimer t;
         t.start();
@@ -105,7 +105,8 @@ protected:
         LinkRun run;
         for (int attempt = 0; attempt < 3; ++attempt) {
             run = RunOnce(link, env, boxText, limitMs);
-            if (!run.stdErr.contains(QString::fromLatin1(kNoDisplay)) || env.contains(QStringLiteral("WAYLAND_DISPLAY")))
+            if (!run.stdErr.contains(QString::fromLatin1(kNoDisplay)) ||
+                env.contains(QStringLiteral("WAYLAND_DISPLAY")))
                 break;
         }
         return run;
@@ -117,8 +118,8 @@ protected:
     {
         QProcess search;
         search.setProcessEnvironment(env);
-        search.start(m_Xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                 kTitle});
+        search.start(m_Xdotool,
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), kTitle});
         if (!search.waitForFinished(5000))
             return false;
         const QList<QByteArray> ids = search.readAllStandardOutput().trimmed().split('\n');
@@ -227,14 +228,14 @@ TEST_F(LinkReceptionTest, EveryLinkGetsAnAnswerOnAnXDisplay)
     {
         const char* name;
         QString link;
-        QString box;          // empty: no box, the client is started
-        std::string handed;   // the link the client is given
+        QString box;         // empty: no box, the client is started
+        std::string handed;  // the link the client is given
     };
     const Case cases[] = {
         {"port 99999", QStringLiteral("vlstudio://127.0.0.1:99999//P/dfct?recordID=1"), portError, ""},
         {"letters in the port", QStringLiteral("vlstudio://127.0.0.1:49OO//P/dfct?recordID=1"), portError, ""},
-        {"no closing bracket", QStringLiteral("vlstudio://[bad"), QStringLiteral("The server name syntax is incorrect."),
-         ""},
+        {"no closing bracket", QStringLiteral("vlstudio://[bad"),
+         QStringLiteral("The server name syntax is incorrect."), ""},
         {"blank in the host", QStringLiteral("vlstudio://build srv:4900//P/dfct?recordID=1"), QString(),
          "vlstudio://build%20srv:4900//P/dfct?recordID=1"},
         {"64-character label", QStringLiteral("vlstudio://%1.example:4900//P/dfct?recordID=1").arg(label), QString(),
@@ -275,9 +276,9 @@ TEST_F(LinkReceptionTest, AWaylandDisplayAloneIsEnough)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     Helper compositor;
     compositor.Process().setProcessEnvironment(env);
-    compositor.Process().start(weston, {QStringLiteral("--backend=headless-backend.so"),
-                                        QStringLiteral("--socket=") + socket, QStringLiteral("--idle-time=0"),
-                                        QStringLiteral("--no-config")});
+    compositor.Process().start(weston,
+                               {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + socket,
+                                QStringLiteral("--idle-time=0"), QStringLiteral("--no-config")});
     ASSERT_TRUE(compositor.Process().waitForStarted(5000));
     QElapsedTimer t;
     t.start();
@@ -408,7 +409,9 @@ TEST_F(LinkReceptionTest, FormatCharactersReachTheSystemLogEscaped)
     opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.toLocal8Bit());
-    const std::string target = "https://x.example/\xE2\x80\x8F" "a\xC2\xAD" "b\xE2\x81\xA0\xF3\xA0\x81\xBF";
+    const std::string target = "https://x.example/\xE2\x80\x8F"
+                               "a\xC2\xAD"
+                               "b\xE2\x81\xA0\xF3\xA0\x81\xBF";
     SystemLogCapture log;
     EXPECT_FALSE(MVLaunchAssociatedApplication(CVLString(target.c_str()), nullptr));
     qputenv("PATH", path);

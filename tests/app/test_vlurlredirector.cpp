@@ -221,13 +221,14 @@ TEST_P(ProgramOptionTest, AnswersInTheTerminalWithoutADisplay)
         const QString& usage = c.usageOnStdOut ? out : err;
         EXPECT_TRUE((c.usageOnStdOut ? err : out).isEmpty()) << (c.usageOnStdOut ? err : out).toStdString();
         EXPECT_EQ(usage.section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(c.firstLine)) << usage.toStdString();
-        for (const char* part : {"vlstudio://config", "vlstudio://print_version", "vlstudio://print_debug",
-                                 "~/.molvar/vlurlredirector.conf", "man vlurlredirector", "--help", "--version",
-                                 "--web-address LINK", "\n  0  ", "\n  1  ", "\n  2  ", "  --   ",
-                                 "--web-address -- LINK"})
+        for (const char* part :
+             {"vlstudio://config", "vlstudio://print_version", "vlstudio://print_debug",
+              "~/.molvar/vlurlredirector.conf", "man vlurlredirector", "--help", "--version", "--web-address LINK",
+              "\n  0  ", "\n  1  ", "\n  2  ", "  --   ", "--web-address -- LINK"})
             EXPECT_TRUE(usage.contains(QString::fromLatin1(part))) << part << " missing in:\n" << usage.toStdString();
         if (c.lang == nullptr) {
-            EXPECT_TRUE(usage.contains(QStringLiteral("several links are\nhandled one after the other, in the order given")))
+            EXPECT_TRUE(
+                usage.contains(QStringLiteral("several links are\nhandled one after the other, in the order given")))
                 << usage.toStdString();
         }
     } else {

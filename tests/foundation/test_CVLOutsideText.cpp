@@ -116,7 +116,8 @@ TEST(CVLOutsideText, WindowsShowAtMostTwentyLinesAndAThousandCharacters)
                                   CVLOutsideText::shownInWindow);
     EXPECT_EQ(tabs.count(QLatin1Char('\t')), CVLOutsideText::kMaxWindowLines - 1);
     EXPECT_TRUE(tabs.endsWith(ellipsis));
-    const QString mixed = Harmless(QString(10, QLatin1Char('\n')) + QString(100, QLatin1Char('\t')), CVLOutsideText::shownInWindow);
+    const QString mixed =
+        Harmless(QString(10, QLatin1Char('\n')) + QString(100, QLatin1Char('\t')), CVLOutsideText::shownInWindow);
     EXPECT_EQ(mixed.count(QLatin1Char('\t')) + mixed.count(QLatin1Char('\n')), CVLOutsideText::kMaxWindowLines - 1);
     // A whole message whose outside parts were already cut keeps its length.
     const QString message = manyLines.join(QLatin1Char('\n'));

@@ -410,11 +410,12 @@ TEST_F(MessageBoxTest, ControlCharactersInEveryFamilyAreShownVisibly)
     // Format characters too: direction marks, zero-width characters, a soft hyphen, a byte
     // order mark and a tag character hide or disguise text as the bidirectional controls do.
     const QString hostile = QStringLiteral("Server says\x1b[2J\x1b]0;title\x07") + QChar(0x202E) +
-                            QStringLiteral("txt.exe\nsecond line\x7f") + QChar(0x9B) + QChar(0x200E) +
-                            QChar(0x200F) + QChar(0x061C) + QChar(0x200B) + QChar(0x200D) + QChar(0x2060) +
-                            QChar(0x00AD) + QChar(0xFEFF) + QString::fromUtf8("\xF3\xA0\x81\x81");
-    const QString shown = QStringLiteral("Server says\\x1B[2J\\x1B]0;title\\x07\\u202Etxt.exe\nsecond "
-                                         "line\\x7F\\u009B\\u200E\\u200F\\u061C\\u200B\\u200D\\u2060\\u00AD\\uFEFF\\uE0041");
+                            QStringLiteral("txt.exe\nsecond line\x7f") + QChar(0x9B) + QChar(0x200E) + QChar(0x200F) +
+                            QChar(0x061C) + QChar(0x200B) + QChar(0x200D) + QChar(0x2060) + QChar(0x00AD) +
+                            QChar(0xFEFF) + QString::fromUtf8("\xF3\xA0\x81\x81");
+    const QString shown =
+        QStringLiteral("Server says\\x1B[2J\\x1B]0;title\\x07\\u202Etxt.exe\nsecond "
+                       "line\\x7F\\u009B\\u200E\\u200F\\u061C\\u200B\\u200D\\u2060\\u00AD\\uFEFF\\uE0041");
     const CVLString text(hostile);
     CVLStringList items;
     items.AddStringToList(text, 0x7fffffff);
@@ -476,7 +477,8 @@ TEST_F(MessageBoxTest, ControlCharactersInEveryFamilyAreShownVisibly)
 TEST_F(MessageBoxTest, NoBoxIsLargerThanTheScreen)
 {
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
-    const CVLString tabs(QStringLiteral("The key") + QString(990, QLatin1Char('\t')) + QStringLiteral(" parameter is invalid."));
+    const CVLString tabs(QStringLiteral("The key") + QString(990, QLatin1Char('\t')) +
+                         QStringLiteral(" parameter is invalid."));
     QStringList lines;
     for (int i = 0; i < 400; ++i)
         lines << QStringLiteral("line %1").arg(i);
