@@ -9,7 +9,6 @@
 #include "CVLWebAddressResolver.h"
 
 #include <QCoreApplication>
-#include <QUrl>
 
 #include <cstring>
 
@@ -55,7 +54,12 @@ CVLCommandLineOptions::Arguments CVLCommandLineOptions::Parse(int argc, const ch
         else if (std::strcmp(argument, "--version") == 0)
             parsed.what = answerVersion;
         else if (std::strcmp(argument, kWebAddressOption) == 0) {
-            // The next argument is the link, whatever it looks like.
+            // The next argument is the link, whatever it looks like; a "--" before it (as
+            // in "--web-address -- -link-starting-with-a-dash") only ends the options.
+            if (i + 1 < argc && argv[i + 1] != nullptr && std::strcmp(argv[i + 1], "--") == 0) {
+                optionsEnded = true;
+                ++i;
+            }
             if (i + 1 < argc && argv[i + 1] != nullptr) {
                 parsed.what = answerWebAddress;
                 parsed.webAddressLink = argv[++i];
@@ -92,6 +96,11 @@ QString CVLCommandLineOptions::UsageText()
                                                                 "       %1 --help | --version\n")
                .arg(name) +
            QLatin1Char('\n') +
+           QCoreApplication::translate("CVLCommandLineOptions",
+                                       "Every argument that is not an option is a link; several links are\n"
+                                       "handled one after the other, in the order given, and the exit\n"
+                                       "status is 1 when one of them was not handed on.\n") +
+           QLatin1Char('\n') +
            QCoreApplication::translate(
                "CVLCommandLineOptions",
                "Opens one Corvane ALM vlstudio:// link in the native client or, through the\n"
@@ -112,6 +121,9 @@ QString CVLCommandLineOptions::UsageText()
                                        "             prints the web client's address of the link's item (asks\n"
                                        "             the link's server; no display, browser or box) and exits\n"
                                        "  --         ends the options: every later argument is a link\n") +
+           QCoreApplication::translate("CVLCommandLineOptions",
+                                       "  --web-address -- LINK\n"
+                                       "             the same, for a LINK given after \"--\"\n") +
            QLatin1Char('\n') +
            QCoreApplication::translate("CVLCommandLineOptions",
                                        "Exit status:\n"
@@ -157,10 +169,8 @@ int CVLCommandLineOptions::Print(const Arguments& arguments, std::FILE* out, std
 
 int CVLCommandLineOptions::PrintWebAddress(const QString& link, std::FILE* out, std::FILE* err)
 {
-    // As the web route: the link as the desktop's open-URL event would carry it, validated as
-    // received, its spaces then kept in one piece.
-    const QUrl url(link);
-    CVLString text(url.isValid() ? url.toString(QUrl::None) : link);
+    // As the web route: the link validated as it was received, its spaces then kept in one piece.
+    CVLString text(link);
     CVLString message;
     QString error;
     CVLString address;
@@ -193,7 +203,7 @@ bool CVLCommandLineOptions::AnswerBeforeGui(int& argc, char** argv, int& status,
     QCoreApplication core(argc, argv);
     CVLTranslationInstaller translations;
     if (arguments.what == answerWebAddress)
-        status = PrintWebAddress(QString::fromLocal8Bit(arguments.webAddressLink), stdout, stderr);
+        status = PrintWebAddress(CVLString(arguments.webAddressLink).ToQString(), stdout, stderr);
     else
         status = Print(arguments, stdout, stderr);
     return true;

@@ -17,6 +17,10 @@ const char* const kNoDisplayLine =
     QT_TRANSLATE_NOOP("CVLDisplayCheck", "vlurlredirector: cannot open a display: %1; the link was not opened");
 const char* const kNoDisplaySet = QT_TRANSLATE_NOOP("CVLDisplayCheck", "neither DISPLAY nor WAYLAND_DISPLAY is set");
 const char* const kNoPlatform = QT_TRANSLATE_NOOP("CVLDisplayCheck", "no Qt platform plugin could be initialized");
+const char* const kNoWaylandPlugin =
+    QT_TRANSLATE_NOOP("CVLDisplayCheck",
+                      "only a Wayland display is set and Qt's Wayland platform plugin is missing (package qtwayland5)");
+const char* const kWayland = "wayland";
 
 bool IsSet(const char* name)
 {
@@ -46,6 +50,7 @@ struct HeldNote
     QString text;
 };
 QList<HeldNote>* g_pHeldNotes = nullptr;
+QString* g_pRequestedPlatform = nullptr;
 
 bool IsPlatformNote(const QMessageLogContext& context)
 {
@@ -55,19 +60,19 @@ bool IsPlatformNote(const QMessageLogContext& context)
 void GuardHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
-        // The reason is the first note about the platform ("could not connect to display :1").
-        QString reason = Translate(kNoPlatform);
-        if (g_pHeldNotes != nullptr) {
+        // The platform's own notes and its critical ones (the Wayland plugin reports a missing
+        // compositor as "Failed to create wl_display (...)" without a category).
+        QStringList notes;
+        if (g_pHeldNotes != nullptr)
             for (const HeldNote& note : *g_pHeldNotes)
-                if (note.category.startsWith(QLatin1String("qt.qpa"))) {
-                    reason = note.text.trimmed();
-                    break;
-                }
-        }
-        CVLDisplayCheck::Report(reason);
+                if (note.category.startsWith(QLatin1String("qt.qpa")) || note.type == QtCriticalMsg)
+                    notes.append(note.text);
+        CVLDisplayCheck::Report(CVLDisplayCheck::PlatformFailureReason(
+            g_pRequestedPlatform != nullptr ? *g_pRequestedPlatform : QString(), message, notes));
         ::_exit(1);
     }
-    if (g_pHeldNotes != nullptr && type != QtFatalMsg && (IsPlatformNote(context) || type == QtWarningMsg)) {
+    if (g_pHeldNotes != nullptr && type != QtFatalMsg &&
+        (IsPlatformNote(context) || type == QtWarningMsg || type == QtCriticalMsg)) {
         g_pHeldNotes->append({type, QString::fromLatin1(context.category ? context.category : ""), message});
         return;
     }
@@ -95,6 +100,57 @@ bool CVLDisplayCheck::DisplayMayBeThere(QString& reason)
 #endif
 }
 
+QString CVLDisplayCheck::PlatformToAskFor()
+{
+#if defined(Q_OS_MACOS)
+    return QString();
+#else
+    if (!IsSet("QT_QPA_PLATFORM") && IsSet("WAYLAND_DISPLAY") && !IsSet("DISPLAY"))
+        return QString::fromLatin1(kWayland);
+    return QString();
+#endif
+}
+
+CVLDisplayCheck::PlatformArguments::PlatformArguments(int argc, char** argv)
+{
+    for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i)
+        m_Pointers.push_back(argv[i]);
+    const QString platform = PlatformToAskFor();
+    if (!platform.isEmpty()) {
+        m_Bytes = {QByteArrayLiteral("-platform"), platform.toLocal8Bit()};
+        // Right behind the program's name: the toolkit reads its options before any link.
+        const auto at = m_Pointers.begin() + (m_Pointers.empty() ? 0 : 1);
+        m_Pointers.insert(at, {m_Bytes[0].data(), m_Bytes[1].data()});
+    }
+    m_Count = static_cast<int>(m_Pointers.size());
+    m_Pointers.push_back(nullptr);
+}
+
+QString CVLDisplayCheck::PlatformFailureReason(const QString& requestedPlatform, const QString& fatalMessage,
+                                               const QStringList& platformNotes)
+{
+    if (requestedPlatform == QLatin1String(kWayland)) {
+        // "... Available platform plugins are: eglfs, linuxfb, minimal, offscreen, xcb."
+        const QString marker = QStringLiteral("Available platform plugins are:");
+        const int at = fatalMessage.indexOf(marker);
+        if (at >= 0) {
+            QStringList available = fatalMessage.mid(at + marker.size()).split(QLatin1Char(','));
+            for (QString& name : available) {
+                name = name.trimmed();
+                if (name.endsWith(QLatin1Char('.')))
+                    name.chop(1);
+            }
+            if (!available.contains(QLatin1String(kWayland)))
+                return Translate(kNoWaylandPlugin);
+        }
+    }
+    // The first note about the platform ("could not connect to display :1").
+    for (const QString& note : platformNotes)
+        if (!note.trimmed().isEmpty())
+            return note.trimmed();
+    return Translate(kNoPlatform);
+}
+
 QString CVLDisplayCheck::NoDisplayLine(const QString& reason)
 {
     return Translate(kNoDisplayLine).arg(CVLOutsideText::MakeHarmless(reason, CVLOutsideText::shownInLine));
@@ -107,8 +163,9 @@ void CVLDisplayCheck::Report(const QString& reason)
     std::fflush(stderr);
 }
 
-CVLDisplayCheck::Guard::Guard()
+CVLDisplayCheck::Guard::Guard(const QString& requestedPlatform)
 {
+    g_pRequestedPlatform = new QString(requestedPlatform);
     g_pHeldNotes = new QList<HeldNote>;
     g_PreviousHandler = qInstallMessageHandler(GuardHandler);
 }
@@ -130,5 +187,7 @@ CVLDisplayCheck::Guard::~Guard()
         }
     }
     delete notes;
+    delete g_pRequestedPlatform;
+    g_pRequestedPlatform = nullptr;
     g_PreviousHandler = nullptr;
 }

@@ -2,8 +2,12 @@
 
 #include "CVLURLRedirectorApp.h"
 
-#include <QStringList>
+#include "CVLString.h"
 
+#include <QList>
+#include <QString>
+
+class QFileOpenEvent;
 class QTimer;
 
 // The application as the desktop starts it: it waits up to five seconds for the open-URL
@@ -21,10 +25,21 @@ public:
     CVLURLRedirectorApp_Mac(int& argc, char** argv);
     ~CVLURLRedirectorApp_Mac() override;
 
-    // A FileOpen event with a valid URL queues the link and stops the quit timer; when no link
-    // is being handled it also becomes the stored link and the handling is scheduled. Every
+    // A FileOpen event hands its link text to ReceiveLink, whether the toolkit's URL class
+    // accepts it or not: the link's own check decides, and a refused link gets its box. Every
     // event then goes on to QApplication.
     bool event(QEvent* e) override;
+
+    // Queues a link exactly as it was received (the command line's bytes, an event's text) and
+    // stops the quit timer; when no link is being handled it also becomes the stored link and
+    // the handling is scheduled. Nothing received is dropped: an empty text is refused by the
+    // link's check like any other.
+    void ReceiveLink(const CVLString& link);
+
+    // The link text an open-URL event carries. The toolkit keeps no text for a URL it refuses
+    // but names the whole source in its error: that text is taken, so the link's own check
+    // sees what the desktop sent.
+    static QString OpenEventLinkText(const QFileOpenEvent& event);
 
     bool IsQuitTimerActive() const;
     // Lets tests wait less than kQuitTimeoutMS; a running quit timer starts again with the new time.
@@ -39,7 +54,7 @@ public slots:
 
 private:
     QTimer* m_pQuitTimer;
-    QStringList m_PendingLinks;
+    QList<CVLString> m_PendingLinks;
     bool m_bHandling = false;
     bool m_bScheduled = false;
 };

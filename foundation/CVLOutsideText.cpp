@@ -5,10 +5,14 @@
 namespace {
 const QChar kEllipsis(0x2026);
 
+// Format characters (category Cf) act on the text around them without a glyph of their own:
+// marks that reorder it (U+200E, U+200F, U+061C), invisible joiners and breaks (U+200B-U+200D,
+// U+2060, U+FEFF), a hyphen shown only at a break (U+00AD), tag characters. Shown raw, they hide
+// or disguise what the reader is told, as the bidirectional controls (also Cf) do.
 bool NeedsEscape(char32_t c)
 {
-    return (c < 0x20 && c != '\t') || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+    return (c < 0x20 && c != '\t') || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+           QChar::category(static_cast<uint>(c)) == QChar::Other_Format;
 }
 
 QString Escape(char32_t c)
@@ -30,7 +34,9 @@ bool AppendLimited(QString& out, const QString& piece, int& lines, bool limit)
         out += piece;
         return true;
     }
-    if (piece == QLatin1String("\n")) {
+    // A tab moves the text on as far as a line break may: hundreds of them stretch a box as far
+    // as hundreds of lines.
+    if (piece == QLatin1String("\n") || piece == QLatin1String("\t")) {
         if (lines + 1 >= CVLOutsideText::kMaxWindowLines) {
             out += kEllipsis;
             return false;
@@ -59,7 +65,8 @@ QString CVLOutsideText::MakeHarmless(const QString& text, shownIn where, bool li
         QString piece;
         if (unit.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
             c = QChar::surrogateToUcs4(unit, text.at(i + 1));
-            piece = text.mid(i, 2);
+            // The tag characters (U+E0001, U+E0020-U+E007F) lie beyond the first plane.
+            piece = NeedsEscape(c) ? Escape(c) : text.mid(i, 2);
             ++i;
         } else if (where == shownInWindow && (c == '\n' || c == '\r')) {
             // CR LF and a lone CR are one line break, as the reader expects.

@@ -114,7 +114,7 @@ void CheckContract(const Parsed& p)
     if (p.type != H::eLinkType_VLStudio)
         FUZZ_CHECK(p.port == 0);
     else
-        FUZZ_CHECK(!p.server.IsEmpty());
+        FUZZ_CHECK(!p.server.IsEmpty() && p.port >= 1 && p.port <= 65535);  // the resolver keeps 16 bits
 }
 
 }  // namespace

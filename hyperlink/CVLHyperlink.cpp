@@ -542,6 +542,13 @@ unsigned ValueToUnsigned(const CVLString& value)
     return value.AtoUI();
 }
 
+// A port is 1 to 65535 in plain digits. The resolver keeps 16 bits of whatever it is given, so
+// anything else would reach a port the link does not name.
+bool ReadPortNumber(const char* text, unsigned length, unsigned& port)
+{
+    return ReadPlainNumber(text, length, 65535u, port) && port != 0;
+}
+
 // The numeric kinds, judged on the value read as a number (FoldMode: AtoI's result).
 bool IsNumberAccepted(ValueKind kind, unsigned number)
 {
@@ -734,14 +741,15 @@ bool IsCertainNativeLink(const LinkBytes& bytes, unsigned pos)
         pos = at + 1;
     }
 
-    // The port is read but never checked.
     unsigned separator = 0;
     unsigned next = 0;
     LinkBytes part;
     LinkBytes host;
     unsigned colon = 0;
+    unsigned port = 0;
     if (!FindServerEnd(bytes, pos, separator, next) || !bytes.Slice(pos, separator, part) ||
-        !FindPortColon(part, colon) || !part.Slice(0, colon, host))
+        !FindPortColon(part, colon) || !part.Slice(0, colon, host) ||
+        !ReadPortNumber(part.data + colon + 1, part.length - colon - 1, port))
         return false;
     unsigned first = 0;
     unsigned last = 0;
@@ -850,7 +858,7 @@ bool IsCertainLink(const LinkBytes& bytes)
 //   login       = user [":" password]      ; up to the FIRST "@" anywhere in the link
 //   server      = host ":" port            ; split at the LAST ":" of the server part
 //   host        = name | "[" ipv6 "]"      ; a host holding ":" must be bracketed; ipv6 is not decoded
-//   port        = digits                   ; read with AtoI, no range check; required
+//   port        = digits                   ; 1 to 65535, plain digits only; required
 //   project     = 1*byte                   ; up to the next "/", must not be empty
 //   item        = 4 bytes                  ; up to "?" or the end; one of the 26 codes
 //   params      = param *("&" param)
@@ -973,7 +981,11 @@ bool CVLHyperlink::Parse_ServerInfo(const CVLString& link, unsigned& pos, CVLStr
         SetError(error, QT_TRANSLATE_NOOP("QObject", "A parsing error occurred when reading the port number."));
         return false;
     }
-    port = portText.AtoI();
+    // Judged after the host: a host's own fault is the more telling message.
+    unsigned number = 0;
+    const bool portValid = ReadPortNumber(portText.GetBufferPtr(), portText.GetLength(), number);
+    if (portValid)
+        port = static_cast<int>(number);
 
     CVLString host;
     if (!partBytes.Take(0, colon, host)) {
@@ -998,6 +1010,10 @@ bool CVLHyperlink::Parse_ServerInfo(const CVLString& link, unsigned& pos, CVLStr
 
     if (server.IsEmpty()) {
         SetError(error, QT_TRANSLATE_NOOP("QObject", "The address must contain a server name in the address."));
+        return false;
+    }
+    if (!portValid) {
+        SetError(error, QT_TRANSLATE_NOOP("QObject", "A parsing error occurred when reading the port number."));
         return false;
     }
     pos = next;
@@ -1330,7 +1346,8 @@ void BuildInvalidURLFormatLink(const CVLString& base, const CVLString& projectNa
 
 bool IsValidPort(int port)
 {
-    return port >= 0 && port <= 65535;
+    // As the parser reads them: a link with port 0 would be refused.
+    return port >= 1 && port <= 65535;
 }
 
 bool IsNativeItemInputValid(const CVLString& server, int port, const CVLString& projectName)

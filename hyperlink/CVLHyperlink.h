@@ -145,7 +145,7 @@ public:
 
     // Native links --------------------------------------------------------------------------
 
-    // Need a server, a port from 0 to 65535, a project name and an item code valid for links
+    // Need a server, a port from 1 to 65535, a project name and an item code valid for links
     // (else false, out untouched). out is replaced.
     static bool BuildVLStudioLinkForItem(const CVLString& userName, const CVLString& password, const CVLString& server,
                                          int port, const CVLString& projectName, unsigned tableID, unsigned recordID,

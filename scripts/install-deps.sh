@@ -11,7 +11,7 @@ demo=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools qttools5-dev qttoo
       python3 xdg-utils qttranslations5-l10n)
 test=("${demo[@]}" googletest libgtest-dev libgmock-dev desktop-file-utils xvfb xauth imagemagick locales
       clang clang-format clang-tidy libclang-rt-14-dev ncompress man-db libnss-wrapper xdotool libglib2.0-bin
-      dpkg-dev lintian mandoc)
+      dpkg-dev lintian mandoc weston qtwayland5)
 all=("${test[@]}" libbenchmark-dev zlib1g-dev)
 case "${1:-all}" in
 demo) pkgs=("${demo[@]}"); shift ;;

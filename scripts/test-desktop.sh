@@ -180,4 +180,38 @@ if [ -n "$keep_shot" ]; then
     cp "$work/shot.png" "$keep_shot"
     echo "picture kept as $keep_shot"
 fi
+
+# A home whose path holds a space, with the program installed for that user under it. xdg-utils
+# 1.1.3's generic mode (no desktop it knows; this session names none) splits the data folders
+# and the entry's Exec line at spaces: xdg-open never finds such an install and exits with 3,
+# as README says. What README says works there: gio open, which reads the same entries whole.
+echo "== a home with a space"
+space_home="$work/home with space"
+space_prefix="$space_home/.local"
+mkdir -p "$space_home/.molvar" "$space_home/.config" "$space_home/.local/share/applications"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s/client-args"\n' "$work" >"$work/client.sh"
+chmod 700 "$work/client.sh"
+printf 'openpref:1\nclientloc:%s\ndefaultclienttimeout:100\n' "$work/client.sh" \
+    >"$space_home/.molvar/vlurlredirector.conf"
+space_link="vlstudio://127.0.0.1:4900//P/dfct?recordID=5"
+in_space_home() {
+    env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$space_home" \
+        XDG_DATA_DIRS=/usr/local/share:/usr/share TMPDIR="$work" "$@"
+}
+in_space_home cmake --install "$build" --prefix "$space_prefix" >"$work/install-space.log" 2>&1 ||
+    { cat "$work/install-space.log"; fail "install into a home with a space"; }
+# Registered as the user's choice; xdg-mime's generic mode cannot read it back (it looks for
+# the entry in the same split folders), which README says too.
+grep -qx 'x-scheme-handler/vlstudio=vlurlredirector.desktop;*' "$space_home/.config/mimeapps.list" ||
+    fail "the vlstudio scheme is not registered in the home with a space"
+status=0
+(cd "$work" && in_space_home timeout 30 xdg-open "$space_link") >"$work/xdg-open-space.log" 2>&1 || status=$?
+[ ! -s "$work/client-args" ] || fail "xdg-open reached the handler in a home with a space: README is out of date"
+[ "$status" -eq 3 ] || { cat "$work/xdg-open-space.log" >&2; fail "xdg-open exited with $status, README says 3"; }
+(cd "$work" && in_space_home timeout 30 gio open "$space_link") >"$work/gio-open.log" 2>&1 ||
+    { cat "$work/gio-open.log" >&2; fail "gio open failed in a home with a space"; }
+wait_for_file "$work/client-args" 100 || { cat "$work/gio-open.log" >&2; fail "gio open did not reach the handler"; }
+[ "$(cat "$work/client-args")" = "$(printf -- '-link\n%s' "$space_link")" ] ||
+    fail "the client was given '$(cat "$work/client-args")'"
+echo "home with a space: xdg-open in generic mode exits with 3 as documented; gio open reaches the handler"
 echo "desktop test passed"

@@ -6,7 +6,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVariant>
 
 #include <utility>
@@ -32,6 +37,63 @@ Button PickDefault(Button requested, std::initializer_list<Button> allowed, Butt
     return fallback;
 }
 
+// Watches one box: whenever it is shown or sized (QMessageBox sizes itself to its text when it
+// is shown), a size beyond the screen's available area is cut to it. The box's text label
+// then takes what room is left, so the buttons keep theirs.
+class ScreenFit : public QObject
+{
+public:
+    explicit ScreenFit(QDialog& box)
+        : QObject(&box),
+          m_Box(box)
+    {
+        box.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == &m_Box && (e->type() == QEvent::Show || e->type() == QEvent::Resize))
+            Fit();
+        return false;
+    }
+
+private:
+    void Fit()
+    {
+        if (m_bFitting)
+            return;
+        QScreen* screen = m_Box.screen();
+        if (screen == nullptr)
+            screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr)
+            return;
+        const QRect room = screen->availableGeometry();
+        // The window's frame (where the platform draws one) counts too.
+        const QSize frame = (m_Box.frameGeometry().size() - m_Box.size()).expandedTo(QSize(0, 0));
+        const QSize roomForBox = (room.size() - frame).expandedTo(QSize(1, 1));
+        const QSize size = m_Box.size().expandedTo(m_Box.minimumSize());
+        if (size.width() <= roomForBox.width() && size.height() <= roomForBox.height())
+            return;
+        m_bFitting = true;
+        if (QLabel* label = m_Box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            label->setMinimumSize(0, 0);
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        }
+        const QSize fitted = size.boundedTo(roomForBox);
+        m_Box.setMinimumSize(0, 0);
+        m_Box.setFixedSize(fitted);
+        QRect outline(m_Box.pos(), fitted + frame);
+        if (!room.contains(outline)) {
+            outline.moveCenter(room.center());
+            m_Box.move(outline.topLeft());
+        }
+        m_bFitting = false;
+    }
+
+    QDialog& m_Box;
+    bool m_bFitting = false;
+};
+
 // Builds, runs and destroys one box; NoButton as default or escape leaves Qt's own choice.
 // The callers cut each outside part of a text to a window's measure where they compose it;
 // what could still act on the screen (a control or bidirectional character from any source)
@@ -50,6 +112,7 @@ Button RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
         if (QAbstractButton* b = box.button(t.first))
             b->setText(t.second);
     box.setAccessibleName(text);
+    CVLQtMessageBox::KeepWithinScreen(box);
     const int result = CMVQtModalHook::ExecMessageBox(box, text);
     return static_cast<Button>(result);
 }
@@ -293,6 +356,11 @@ QWidget* CVLQtMessageBox::GetRealParentWidget(QWidget* parent)
     if (!real)
         real = QApplication::activeModalWidget();
     return real;
+}
+
+void CVLQtMessageBox::KeepWithinScreen(QDialog& box)
+{
+    new ScreenFit(box);  // owned by the box
 }
 
 QIcon CVLQtMessageBox::GetDefaultWindowIcon()

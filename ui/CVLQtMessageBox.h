@@ -5,6 +5,7 @@
 #include <QString>
 
 class CVLString;
+class QDialog;
 class QWidget;
 
 // The application's modal message boxes. Every box is titled with the application's name
@@ -69,6 +70,10 @@ public:
     static QString GetMBTitle();
     // Null for a null widget; otherwise the active window, or the active modal widget.
     static QWidget* GetRealParentWidget(QWidget* parent);
+    // Keeps a box (or dialog) that shows outside text inside its screen's available area for
+    // as long as it lives: when its content asks for more, the text gives way and the buttons
+    // stay reachable. Call before the box is shown.
+    static void KeepWithinScreen(QDialog& box);
     static QIcon GetDefaultWindowIcon();
 
     // Return the new count.

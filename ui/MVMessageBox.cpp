@@ -3,6 +3,7 @@
 #include "CMVChangeCursor.h"
 #include "CMVQtModalHook.h"
 #include "CVLOutsideText.h"
+#include "CVLQtMessageBox.h"
 #include "CVLStringList.h"
 
 #include <QAbstractButton>
@@ -50,6 +51,7 @@ void MVMessageBox(const CVLString& text, QWidget* parent, QMessageBox::Icon icon
     box.setMinimumWidth(titleWidth + 20 < hint.width() ? hint.width() + 75 : titleWidth + 20);
     box.setFixedHeight(hint.height());
     box.setAccessibleName(body);
+    CVLQtMessageBox::KeepWithinScreen(box);
     CMVChangeCursor cursor(Qt::ArrowCursor);
     CMVQtModalHook::ExecMessageBox(box, Shown(text));
 }
@@ -100,6 +102,7 @@ int MVAskBox(const CVLString& text, QWidget* parent, QMessageBox::Icon icon, con
     box.setMinimumSize(hint);
     box.setMaximumSize(hint);
     box.setAccessibleName(body);
+    CVLQtMessageBox::KeepWithinScreen(box);
 
     CMVChangeCursor cursor(Qt::ArrowCursor);
     QTimer::singleShot(0, &box, [&box, defaultButton]() {
@@ -176,6 +179,7 @@ bool MVMessageBoxYesNoList(QWidget* parent, const CVLString& text, const CVLStri
     grid->addWidget(buttons, 3, 0, 1, 2);
 
     dlg.setFixedSize(dlg.sizeHint());
+    CVLQtMessageBox::KeepWithinScreen(dlg);
     dlg.setAccessibleName(Shown(text));
     CMVChangeCursor cursor(Qt::ArrowCursor);
     return CMVQtModalHook::ExecMessageBox(dlg, Shown(text)) == QDialog::Accepted;

@@ -5,10 +5,8 @@
 #include "CVLTranslationInstaller.h"
 #include "CVLURLRedirectorApp_Mac.h"
 
-#include <QFileOpenEvent>
 #include <QIcon>
 #include <QString>
-#include <QUrl>
 
 #include <memory>
 
@@ -35,21 +33,24 @@ int main(int argc, char** argv)
 
     CVLURLRedirectorApp::SetPluginLibraryPaths();
 
+    // The toolkit keeps these arguments for the application's life.
+    CVLDisplayCheck::PlatformArguments toolkitArguments(argc, argv);
     std::unique_ptr<CVLURLRedirectorApp_Mac> app;
     {
         // A display that is named but cannot be opened ends here in the same line.
-        CVLDisplayCheck::Guard guard;
-        app = std::make_unique<CVLURLRedirectorApp_Mac>(argc, argv);
+        CVLDisplayCheck::Guard guard(CVLDisplayCheck::PlatformToAskFor());
+        app = std::make_unique<CVLURLRedirectorApp_Mac>(toolkitArguments.Count(), toolkitArguments.Values());
     }
     // Before any text is looked up: every box and message then speaks the user's language.
     CVLTranslationInstaller translations;
     CMVQtDlg::mgAppIconFile = QStringLiteral(":/vlurlredirector");
 
 #if !defined(Q_OS_MACOS)
-    // Desktops without open-URL events hand links over on the command line; they enter
-    // through the same event the macOS desktop sends, so one path handles both.
+    // Desktops without open-URL events hand links over on the command line. Each goes to the
+    // link's own check as the bytes it arrived as: the toolkit's URL class refuses links the
+    // check accepts (a blank in the host, a 64-character label) and would drop them unanswered.
     for (const char* link : arguments.links)
-        QCoreApplication::postEvent(app.get(), new QFileOpenEvent(QUrl(QString::fromLocal8Bit(link))));
+        app->ReceiveLink(CVLString(link));
 #endif
 
     const int status = app->exec();

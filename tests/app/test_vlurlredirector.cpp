@@ -72,28 +72,29 @@ protected:
 };
 }  // namespace
 
-TEST_F(ProgramTest, QuitsByItselfWithoutAValidLink)
+TEST_F(ProgramTest, QuitsByItselfWithoutALink)
 {
-    // Nothing at all, and a link the URL parser refuses (ignored like a missing one); both
-    // quit after the five seconds with status 0 and show nothing.
+    // Nothing at all: after the five seconds, status 0 and nothing shown. A link the toolkit's
+    // URL class refuses is no longer "nothing": it gets the link check's answer at once.
     const QString invalidUrl = QStringLiteral("vlstudio://[bad");
     ASSERT_FALSE(QUrl(invalidUrl).isValid());
     QElapsedTimer t;
     t.start();
     auto nothing = Start({});
     auto invalid = Start({invalidUrl});
+    QByteArray seen;
+    EXPECT_TRUE(WaitForStdErr(*invalid, "The server name syntax is incorrect.", seen, 4000)) << seen.constData();
+    EXPECT_LT(t.elapsed(), 4500) << "the refused link waited for the quit time";
+    Stop(*invalid);
     ASSERT_TRUE(nothing->waitForFinished(10000));
-    ASSERT_TRUE(invalid->waitForFinished(10000));
     const qint64 elapsed = t.elapsed();
     EXPECT_GE(elapsed, 4500);
     EXPECT_LT(elapsed, 9000);
-    for (QProcess* p : {nothing.get(), invalid.get()}) {
-        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p->exitCode(), 0);
-        // Only Qt's own start-up notes, no box text.
-        const QByteArray err = p->readAllStandardError();
-        EXPECT_FALSE(err.contains("Corvane")) << err.constData();
-    }
+    EXPECT_EQ(nothing->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(nothing->exitCode(), 0);
+    // Only Qt's own start-up notes, no box text.
+    const QByteArray err = nothing->readAllStandardError();
+    EXPECT_FALSE(err.contains("Corvane")) << err.constData();
 }
 
 TEST_F(ProgramTest, VersionLinkReportsTheVersion)
@@ -220,10 +221,16 @@ TEST_P(ProgramOptionTest, AnswersInTheTerminalWithoutADisplay)
         const QString& usage = c.usageOnStdOut ? out : err;
         EXPECT_TRUE((c.usageOnStdOut ? err : out).isEmpty()) << (c.usageOnStdOut ? err : out).toStdString();
         EXPECT_EQ(usage.section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(c.firstLine)) << usage.toStdString();
-        for (const char* part : {"vlstudio://config", "vlstudio://print_version", "vlstudio://print_debug",
-                                 "~/.molvar/vlurlredirector.conf", "man vlurlredirector", "--help", "--version",
-                                 "--web-address LINK", "\n  0  ", "\n  1  ", "\n  2  ", "  --   "})
+        for (const char* part :
+             {"vlstudio://config", "vlstudio://print_version", "vlstudio://print_debug",
+              "~/.molvar/vlurlredirector.conf", "man vlurlredirector", "--help", "--version", "--web-address LINK",
+              "\n  0  ", "\n  1  ", "\n  2  ", "  --   ", "--web-address -- LINK"})
             EXPECT_TRUE(usage.contains(QString::fromLatin1(part))) << part << " missing in:\n" << usage.toStdString();
+        if (c.lang == nullptr) {
+            EXPECT_TRUE(
+                usage.contains(QStringLiteral("several links are\nhandled one after the other, in the order given")))
+                << usage.toStdString();
+        }
     } else {
         QString version;
         CVLURLRedirectorApp::GetVersionStr(version);
@@ -331,6 +338,9 @@ TEST(CommandLineOptionsTest, ArgumentsTakenApart)
         {"web address",             {"--web-address", "vlstudio://a:1//P/dfct"},      O::answerWebAddress, "--web-address",  "vlstudio://a:1//P/dfct", {}},
         {"web address with =",      {"--web-address=vlstudio://a:1//P/dfct"},         O::answerWebAddress, "--web-address=vlstudio://a:1//P/dfct", "vlstudio://a:1//P/dfct", {}},
         {"web address takes -x",    {"--web-address", "-x"},                          O::answerWebAddress, "--web-address",  "-x",    {}},
+        {"web address, --, link",   {"--web-address", "--", "vlstudio://a:1//P/dfct"}, O::answerWebAddress, "--web-address", "vlstudio://a:1//P/dfct", {}},
+        {"web address, -- alone",   {"--web-address", "--"},                          O::answerUsageError, "--web-address",  nullptr, {}},
+        {"web address, --, two",    {"--web-address", "--", "l1", "l2"},              O::answerUsageError, "l2",             "l1",    {"l2"}},
         {"web address, no link",    {"--web-address"},                                O::answerUsageError, "--web-address",  nullptr, {}},
         {"web address, two links",  {"--web-address", "l1", "l2"},                    O::answerUsageError, "l2",             "l1",    {"l2"}},
         {"a prefix is no option",   {"--web"},                                        O::answerUsageError, "--web",          nullptr, {}},

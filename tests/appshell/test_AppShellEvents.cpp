@@ -2,7 +2,9 @@
 // the quit timer, or every window the link opens would close when the timer runs out.
 
 #include "CMVQtModalHook.h"
+#include "CVLHyperlink.h"
 #include "CVLQtConfigDlg.h"
+#include "TestStrings.h"
 #include "CVLURLRedirectorApp_Mac.h"
 
 #include <QCoreApplication>
@@ -76,18 +78,74 @@ TEST(AppShellEvents, OpenUrlEventKeepsTheDialogOpenPastTheQuitTime)
     EXPECT_EQ(CMVQtModalHook::GetUnexpectedCount(), 0);
 }
 
-TEST(AppShellEvents, WithoutAValidOpenUrlEventTheApplicationQuitsAtTheQuitTime)
+TEST(AppShellEvents, WithoutAnOpenUrlEventTheApplicationQuitsAtTheQuitTime)
 {
     App().SetQuitTimeoutMS(kShortQuitMs);
-    // A URL that does not parse is no link: the timer keeps running.
-    QFileOpenEvent invalid(QUrl(QStringLiteral("http://[::1")));
-    ASSERT_FALSE(invalid.url().isValid());
-    QCoreApplication::sendEvent(&App(), &invalid);
-    EXPECT_TRUE(App().IsQuitTimerActive());
-
-    const qint64 ms = RunEventLoopMs();
+    int status = -1;
+    const qint64 ms = RunEventLoopMs(&status);
     EXPECT_GE(ms, kShortQuitMs - 20);
     EXPECT_LT(ms, 10000);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(CMVQtModalHook::GetUnexpectedCount(), 0);
+}
+
+// The toolkit's URL class is no judge of a link: what it refuses, the link's own check sees
+// as the desktop sent it, and answers.
+TEST(AppShellEvents, TheLinkCheckSeesTheTextOfAnOpenUrlEventTheUrlClassRefuses)
+{
+    struct Case
+    {
+        const char* link;
+        bool linkValid;  // by the link's own check
+    };
+    const std::string label(64, 'a');
+    const std::string longLabel = "vlstudio://" + label + ".example:4900//P/dfct?recordID=1";
+    const Case cases[] = {
+        {"vlstudio://buildsrv:99999//P/dfct?recordID=1", false},
+        {"vlstudio://buildsrv:49OO//P/dfct?recordID=1", false},
+        {"vlstudio://[bad", false},
+        {"vlstudio://build srv:4900//P/dfct?recordID=1", true},
+        {longLabel.c_str(), true},
+    };
+    for (const Case& c : cases) {
+        const QString link = QString::fromUtf8(c.link);
+        SCOPED_TRACE(c.link);
+        const QFileOpenEvent event{QUrl(link)};
+        ASSERT_FALSE(event.url().isValid());
+        EXPECT_EQ(CVLURLRedirectorApp_Mac::OpenEventLinkText(event), link);
+        CVLString message;
+        EXPECT_EQ(CVLHyperlink::isValidHyperlink(CVLString(link), message), c.linkValid) << StdStr(message);
+    }
+    // Where the toolkit names only a part of the text, that part is refused in its turn: a box,
+    // never silence.
+    const QFileOpenEvent quoted{QUrl(QStringLiteral("vlstudio://q\"; scheme = \"x:1//P/dfct?name=\";\""))};
+    ASSERT_FALSE(quoted.url().isValid());
+    const QString quotedText = CVLURLRedirectorApp_Mac::OpenEventLinkText(quoted);
+    CVLString message;
+    EXPECT_FALSE(CVLHyperlink::isValidHyperlink(CVLString(quotedText), message)) << quotedText.toStdString();
+    EXPECT_FALSE(message.IsEmpty());
+
+    const QFileOpenEvent valid{QUrl(QStringLiteral("vlstudio://buildsrv:4900//P/dfct?recordID=1"))};
+    EXPECT_EQ(CVLURLRedirectorApp_Mac::OpenEventLinkText(valid),
+              QStringLiteral("vlstudio://buildsrv:4900//P/dfct?recordID=1"));
+}
+
+TEST(AppShellEvents, AnOpenUrlEventTheUrlClassRefusesGetsItsBoxAndStatusOne)
+{
+    App().SetQuitTimeoutMS(kShortQuitMs);
+    std::string box;
+    CMVQtModalHook::EnqueueAction([&](QWidget* w) {
+        box = qobject_cast<QMessageBox*>(w)->text().toStdString();
+        qobject_cast<QDialog*>(w)->accept();
+    });
+    QFileOpenEvent invalid(QUrl(QStringLiteral("vlstudio://buildsrv:99999//P/dfct?recordID=1")));
+    ASSERT_FALSE(invalid.url().isValid());
+    QCoreApplication::sendEvent(&App(), &invalid);
+    EXPECT_FALSE(App().IsQuitTimerActive()) << "a link was received";
+    int status = -1;
+    RunEventLoopMs(&status);
+    EXPECT_EQ(box, "A parsing error occurred when reading the port number.");
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(CMVQtModalHook::GetUnexpectedCount(), 0);
 }
 

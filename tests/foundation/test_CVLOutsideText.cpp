@@ -18,7 +18,7 @@ bool HoldsControl(const QString& text, bool lineBreaksAllowed)
         if (u == '\t' || (lineBreaksAllowed && u == '\n'))
             continue;
         if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) ||
-            u == 0x2028 || u == 0x2029)
+            u == 0x2028 || u == 0x2029 || c.category() == QChar::Other_Format)
             return true;
     }
     return false;
@@ -49,6 +49,12 @@ TEST(CVLOutsideText, ControlsBecomeVisibleEscapes)
                                    "one\\ntwo\\r\\nthree\\rfour",     "one\ntwo\nthree\nfour"},
         {"characters beyond the BMP", QString::fromUtf8("\xF0\x9F\x98\x80 ok"), "\xF0\x9F\x98\x80 ok", "\xF0\x9F\x98\x80 ok"},
         {"escape written as text stays", QStringLiteral("\\x1B"),      "\\x1B",              "\\x1B"},
+        {"direction marks",        QString(QChar(0x200E)) + QChar(0x200F) + QChar(0x061C) + QStringLiteral("x"),
+                                   "\\u200E\\u200F\\u061Cx",     "\\u200E\\u200F\\u061Cx"},
+        {"zero-width characters",  QStringLiteral("a") + QChar(0x200B) + QChar(0x200C) + QChar(0x200D) + QChar(0x2060) + QChar(0xFEFF),
+                                   "a\\u200B\\u200C\\u200D\\u2060\\uFEFF", "a\\u200B\\u200C\\u200D\\u2060\\uFEFF"},
+        {"soft hyphen",            QStringLiteral("pay") + QChar(0x00AD) + QStringLiteral("pal"), "pay\\u00ADpal", "pay\\u00ADpal"},
+        {"tag characters",         QString::fromUtf8("x\xF3\xA0\x80\x81\xF3\xA0\x81\xBF"), "x\\uE0001\\uE007F", "x\\uE0001\\uE007F"},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -60,7 +66,7 @@ TEST(CVLOutsideText, ControlsBecomeVisibleEscapes)
 TEST(CVLOutsideText, EveryControlCharacterIsCaught)
 {
     QString all;
-    for (ushort u = 0; u < 0x2100; ++u)
+    for (uint u = 0; u < 0x10000; ++u)
         if (!QChar(u).isSurrogate())
             all += QChar(u);
     const QString line = Harmless(all, CVLOutsideText::shownInLine);
@@ -91,6 +97,7 @@ TEST(CVLOutsideText, WindowsShowAtMostTwentyLinesAndAThousandCharacters)
         {"100 KB on one line",      QString(100 * 1024, QLatin1Char('x')),          1, true,  1001},
         {"exactly 1000 characters", QString(1000, QLatin1Char('y')),                1, false, 1000},
         {"escapes count",           QString(400, QChar(0x1b)),                      1, true,  1001},
+        {"990 tabs count as lines", QStringLiteral("key") + QString(990, QLatin1Char('\t')), 1, true, 1001},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -104,6 +111,14 @@ TEST(CVLOutsideText, WindowsShowAtMostTwentyLinesAndAThousandCharacters)
         EXPECT_FALSE(line.endsWith(ellipsis)) << c.name;
         EXPECT_GE(line.size(), c.in.size()) << c.name;
     }
+    // A tab stretches a box as a line break does: together at most 19 of them.
+    const QString tabs = Harmless(QStringLiteral("key") + QString(990, QLatin1Char('\t')) + QStringLiteral("\n\n"),
+                                  CVLOutsideText::shownInWindow);
+    EXPECT_EQ(tabs.count(QLatin1Char('\t')), CVLOutsideText::kMaxWindowLines - 1);
+    EXPECT_TRUE(tabs.endsWith(ellipsis));
+    const QString mixed =
+        Harmless(QString(10, QLatin1Char('\n')) + QString(100, QLatin1Char('\t')), CVLOutsideText::shownInWindow);
+    EXPECT_EQ(mixed.count(QLatin1Char('\t')) + mixed.count(QLatin1Char('\n')), CVLOutsideText::kMaxWindowLines - 1);
     // A whole message whose outside parts were already cut keeps its length.
     const QString message = manyLines.join(QLatin1Char('\n'));
     EXPECT_EQ(CVLOutsideText::MakeHarmless(message, CVLOutsideText::shownInWindow, false), message);

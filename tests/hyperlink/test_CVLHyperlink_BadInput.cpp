@@ -186,6 +186,7 @@ bool IsKnownMessage(const std::string& error)
         "The protocol is invalid. The http, vlstudio, or escm protocol is required.",
         "The server name syntax is incorrect. " HELP,  // NOLINT(bugprone-suspicious-missing-comma)
         "The address must contain a port number.",
+        "A parsing error occurred when reading the port number.",
         "An IPv6 address must be enclosed in brackets.",
         "The address must contain a server name in the address.",
         "The project name syntax is incorrect. " HELP,
@@ -290,3 +291,40 @@ TEST(ParseBadInput, RandomLinksKeepTheParserContract)
 }
 
 }  // namespace
+
+// A port outside 1 to 65535, or one with anything but digits, is refused before any
+// connection: the resolver keeps 16 bits, so :99999 would reach port 34463.
+TEST(HyperlinkPortTest, OnlyPortsOneTo65535InPlainDigits)
+{
+    const char* const kPortError = "A parsing error occurred when reading the port number.";
+    struct Case
+    {
+        const char* port;
+        int expected;  // 0: refused
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"1", 1},          {"80", 80},       {"65535", 65535}, {"0065535", 65535},
+        {"0", 0},          {"", 0},          {"65536", 0},     {"99999", 0},
+        {"4294967297", 0}, {"49OO", 0},      {"+80", 0},       {"-1", 0},
+        {" 80", 0},        {"80 ", 0},       {"8%30", 0},      {"0x50", 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const std::string link = std::string("vlstudio://buildsrv:") + c.port + "//Project/dfct?recordID=1";
+        SCOPED_TRACE(link);
+        Parsed p;
+        ParseInto(RawLink(link), p);
+        CVLString message;
+        const bool valid = H::isValidHyperlink(RawLink(link), message);
+        EXPECT_EQ(valid, p.ok);
+        if (c.expected != 0) {
+            EXPECT_TRUE(p.ok) << StdStr(p.error);
+            EXPECT_EQ(p.port, c.expected);
+        } else {
+            EXPECT_FALSE(p.ok);
+            EXPECT_EQ(StdStr(p.error), kPortError);
+            EXPECT_EQ(StdStr(message), kPortError);
+        }
+    }
+}

@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStringList>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -404,10 +407,15 @@ TEST_F(MessageBoxTest, MarkupInEveryFamilyIsShownAsPlainText)
 // labels raw; line breaks stay. Standard error gets them as visible escapes on one line.
 TEST_F(MessageBoxTest, ControlCharactersInEveryFamilyAreShownVisibly)
 {
+    // Format characters too: direction marks, zero-width characters, a soft hyphen, a byte
+    // order mark and a tag character hide or disguise text as the bidirectional controls do.
     const QString hostile = QStringLiteral("Server says\x1b[2J\x1b]0;title\x07") + QChar(0x202E) +
-                            QStringLiteral("txt.exe\nsecond line\x7f") + QChar(0x9B);
+                            QStringLiteral("txt.exe\nsecond line\x7f") + QChar(0x9B) + QChar(0x200E) + QChar(0x200F) +
+                            QChar(0x061C) + QChar(0x200B) + QChar(0x200D) + QChar(0x2060) + QChar(0x00AD) +
+                            QChar(0xFEFF) + QString::fromUtf8("\xF3\xA0\x81\x81");
     const QString shown =
-        QStringLiteral("Server says\\x1B[2J\\x1B]0;title\\x07\\u202Etxt.exe\nsecond line\\x7F\\u009B");
+        QStringLiteral("Server says\\x1B[2J\\x1B]0;title\\x07\\u202Etxt.exe\nsecond "
+                       "line\\x7F\\u009B\\u200E\\u200F\\u061C\\u200B\\u200D\\u2060\\u00AD\\uFEFF\\uE0041");
     const CVLString text(hostile);
     CVLStringList items;
     items.AddStringToList(text, 0x7fffffff);
@@ -432,7 +440,8 @@ TEST_F(MessageBoxTest, ControlCharactersInEveryFamilyAreShownVisibly)
             for (QLabel* label : w->findChildren<QLabel*>()) {
                 for (const QChar c : label->text()) {
                     const ushort u = c.unicode();
-                    EXPECT_FALSE((u < 0x20 && u != '\n') || (u >= 0x7F && u <= 0x9F) || u == 0x202E)
+                    EXPECT_FALSE((u < 0x20 && u != '\n') || (u >= 0x7F && u <= 0x9F) || u == 0x202E ||
+                                 c.category() == QChar::Other_Format || c.isSurrogate())
                         << "raw U+" << std::hex << u << " in " << label->text().toStdString();
                 }
                 shownAsIntended = shownAsIntended || label->text().contains(shown);
@@ -460,6 +469,50 @@ TEST_F(MessageBoxTest, ControlCharactersInEveryFamilyAreShownVisibly)
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
         EXPECT_TRUE(logged.contains(line + QLatin1Char('\n')) || logged.contains(line + QStringLiteral("  \n")))
             << logged.toStdString();
+    }
+}
+
+// A flood of tabs or lines, or one word too long to wrap, in a text nobody cut: every box still
+// fits the screen's available area, its buttons on it.
+TEST_F(MessageBoxTest, NoBoxIsLargerThanTheScreen)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const CVLString tabs(QStringLiteral("The key") + QString(990, QLatin1Char('\t')) +
+                         QStringLiteral(" parameter is invalid."));
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    const CVLString manyLines(lines.join(QLatin1Char('\n')));
+    const CVLString wide(QString(3000, QLatin1Char('W')));
+    CVLStringList items;
+    items.AddStringToList(manyLines, 0x7fffffff);
+    QPixmap pixmap(16, 16);
+    const std::pair<const char*, std::function<void()>> boxes[] = {
+        {"VLCriticalBoxOk tabs", [&] { CVLQtMessageBox::VLCriticalBoxOk(nullptr, tabs); }},
+        {"VLCriticalBoxOk lines", [&] { CVLQtMessageBox::VLCriticalBoxOk(nullptr, manyLines); }},
+        {"VLWarningBoxYesNo wide", [&] { CVLQtMessageBox::VLWarningBoxYesNo(nullptr, wide); }},
+        {"MVMessageBox tabs", [&] { MVMessageBox(tabs, nullptr, QMessageBox::Critical); }},
+        {"MVAskBox lines", [&] { MVAskBox(manyLines, nullptr, QMessageBox::Warning, "&Yes", "&No"); }},
+        {"MVMessageBoxYesNoList", [&] { MVMessageBoxYesNoList(nullptr, manyLines, items, wide, pixmap); }},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.first);
+        QSize size;
+        bool buttonsOnTheBox = true;
+        CMVQtModalHook::EnqueueAction([&](QWidget* w) {
+            QApplication::processEvents();
+            size = w->frameGeometry().size().expandedTo(w->size());
+            for (QPushButton* button : w->findChildren<QPushButton*>()) {
+                const QRect onBox(button->mapTo(w, QPoint(0, 0)), button->size());
+                buttonsOnTheBox = buttonsOnTheBox && QRect(QPoint(0, 0), w->size()).contains(onBox);
+            }
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        b.second();
+        EXPECT_GT(size.height(), 0);
+        EXPECT_LE(size.width(), room.width());
+        EXPECT_LE(size.height(), room.height());
+        EXPECT_TRUE(buttonsOnTheBox);
     }
 }
 
