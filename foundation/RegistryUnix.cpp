@@ -166,8 +166,10 @@ bool ReadAllAt(int fd, size_t count, std::string& out)
 // it holds, so that the overwrite after it cannot run out of space or over the file-size limit
 // part way. posix_fallocate only allocates (and may extend the size with zero bytes); where the
 // file system has no way to allocate, the part of the new text beyond the old end is written
-// there first: that takes the same blocks and touches nothing of the old text either. On
-// failure the caller cuts the file back to its old size, which never needs space.
+// there first: that takes the same blocks and touches nothing of the old text either. (The C
+// library's stand-in for posix_fallocate on such a file system reads the file, so it answers
+// EBADF for a file open for writing only.) On failure the caller cuts the file back to its old
+// size, which never needs space.
 bool ReserveSpace(int fd, const char* bytes, size_t count, off_t oldSize)
 {
     if (count == 0)
@@ -180,7 +182,7 @@ bool ReserveSpace(int fd, const char* bytes, size_t count, off_t oldSize)
 #endif
     if (result == 0)
         return true;
-    if (result != EOPNOTSUPP && result != EINVAL && result != ENODEV && result != ENOSYS) {
+    if (result != EOPNOTSUPP && result != EINVAL && result != ENODEV && result != ENOSYS && result != EBADF) {
         errno = result;
         return false;
     }

@@ -3,7 +3,7 @@
 #include "../TempHome.h"
 #include "FailingSystemCalls.h"
 #include "FileSizeLimitGuard.h"
-#include "SmallTmpfs.h"
+#include "PrivateFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -817,6 +817,36 @@ protected:
         EXPECT_EQ(entries, others);
     }
 
+    // The file-size limit stops a longer text for each reason to save in place, for a file that
+    // can be read back and for one this user may write but not read (nothing to put back).
+    void ExpectTheFileSizeLimitToStopALongerText()
+    {
+        const std::string old = UsersSettingsText();
+        for (const InPlaceReason& reason : kInPlaceReasons) {
+            SCOPED_TRACE(reason.name);
+            WriteSettings(old);
+            ASSERT_NO_FATAL_FAILURE(Prepare(reason));
+            InPlace(reason, [&]() {
+                CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+                ASSERT_EQ(store.Init(), 1);
+                ASSERT_EQ(store.GetCache().GetPairCount(), 75u);
+                for (const mode_t mode : {0600, 0200}) {
+                    SCOPED_TRACE(mode == 0600 ? "readable file" : "write-only file");
+                    ASSERT_EQ(::chmod(m_File.c_str(), mode), 0);
+                    FileSizeLimitGuard limit(4096);
+                    ASSERT_TRUE(limit.IsActive());
+                    EXPECT_FALSE(store.SetProperty("clientloc", kLongClientPath.c_str()));
+                    limit.Restore();
+                    EXPECT_EQ(StdStr(store.GetLastError()), std::strerror(EFBIG));
+                    ASSERT_EQ(::chmod(m_File.c_str(), 0600), 0);
+                    EXPECT_TRUE(HoldsExactly(m_File, old));
+                }
+            });
+            ExpectNothingBeside(reason);
+            Forget(reason);
+        }
+    }
+
     void Forget(const InPlaceReason& reason)
     {
         if (!reason.readOnlyFolder)
@@ -853,25 +883,22 @@ TEST_F(InPlaceSaveTest, ShorterTextLeavesNoTail)
 // old text is touched: the save fails with the system's reason and the file is as it was.
 TEST_F(InPlaceSaveTest, FileSizeLimitLeavesTheOldFileWhole)
 {
-    const std::string old = UsersSettingsText();
-    for (const InPlaceReason& reason : kInPlaceReasons) {
-        SCOPED_TRACE(reason.name);
-        WriteSettings(old);
-        ASSERT_NO_FATAL_FAILURE(Prepare(reason));
-        InPlace(reason, [&]() {
-            CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
-            ASSERT_EQ(store.Init(), 1);
-            ASSERT_EQ(store.GetCache().GetPairCount(), 75u);
-            FileSizeLimitGuard limit(4096);
-            ASSERT_TRUE(limit.IsActive());
-            EXPECT_FALSE(store.SetProperty("clientloc", kLongClientPath.c_str()));
-            limit.Restore();
-            EXPECT_EQ(StdStr(store.GetLastError()), std::strerror(EFBIG));
-            EXPECT_TRUE(HoldsExactly(m_File, old));
-        });
-        ExpectNothingBeside(reason);
-        Forget(reason);
-    }
+    ExpectTheFileSizeLimitToStopALongerText();
+}
+
+// The same where the file system has no way to reserve space (ramfs has none), so that the save
+// takes the room by writing beyond the old end first.
+TEST_F(InPlaceSaveTest, FileSystemThatCannotReserveSpaceLeavesTheOldFileWhole)
+{
+    fs::create_directories(m_Folder);
+    PrivateFileSystem::Run(m_Folder, "ramfs", "mode=0755", [&]() {
+        const int probe = ::open((m_Folder + "/probe").c_str(), O_WRONLY | O_CREAT, 0600);
+        if (::fallocate(probe, 0, 0, 1) == 0)
+            std::printf("this ramfs reserves space after all: the other way is not tried here\n");
+        ::close(probe);
+        fs::remove(m_Folder + "/probe");
+        ExpectTheFileSizeLimitToStopALongerText();
+    });
 }
 
 // A flush to disk that fails after the new text went in (an I/O error) puts the old text back,
@@ -914,12 +941,12 @@ TEST_F(InPlaceSaveTest, FullDiskLeavesTheOldFileWhole)
     const std::string longer = old.substr(0, old.rfind("clientloc:")) + "clientloc:" + kLongClientPath + "\n";
     const std::string filler = m_Folder + "/filler";
     fs::create_directories(m_Folder);
-    SmallTmpfs::Run(m_Folder, 64 * 1024, [&]() {
+    PrivateFileSystem::Run(m_Folder, "tmpfs", "size=65536,mode=0755", [&]() {
         for (const InPlaceReason& reason : kInPlaceReasons) {
             SCOPED_TRACE(reason.name);
             WriteFile(m_File, old);
             ASSERT_NO_FATAL_FAILURE(Prepare(reason));
-            ASSERT_TRUE(SmallTmpfs::Fill(filler));
+            ASSERT_TRUE(PrivateFileSystem::Fill(filler));
             InPlace(reason, [&]() {
                 CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
                 ASSERT_EQ(store.Init(), 1);

@@ -1,13 +1,16 @@
 #pragma once
 
-// A full disk for one test, without touching the machine's: body runs in a forked child that has
-// a mount namespace of its own, in which a tmpfs of the given size is mounted over folder (an
-// existing folder, empty from the parent's side before and after). Needs root (CI runs as root);
-// elsewhere, or where the kernel refuses the namespace, the test is skipped with a message. body
-// uses the ordinary EXPECT macros; the child reports through its exit status. Call it last in a
-// test: a skip only returns from here.
+// A file system of the test's own, without touching the machine's: body runs in a forked child
+// that has a mount namespace of its own, in which a file system of the given type and options
+// (a small tmpfs for a full disk, a ramfs for one that cannot reserve space) is mounted over
+// folder, an existing folder that the parent sees empty before and after. Needs root (CI runs as
+// root); elsewhere, or where the kernel refuses the namespace or the mount, the test is skipped
+// with a message. body uses the ordinary EXPECT macros; the child reports through its exit
+// status. Call it last in a test: a skip only returns from here.
 //
-//   SmallTmpfs::Run(folder, 64 * 1024, [&]() { ... SmallTmpfs::Fill(folder + "/filler") ... });
+//   PrivateFileSystem::Run(folder, "tmpfs", "size=65536", [&]() {
+//       ... PrivateFileSystem::Fill(folder + "/filler") ...
+//   });
 
 #include <gtest/gtest.h>
 
@@ -24,7 +27,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace SmallTmpfs {
+namespace PrivateFileSystem {
 
 constexpr int kChildLimitSeconds = 60;
 constexpr int kUnavailable = 77;
@@ -45,18 +48,18 @@ inline bool Fill(const std::string& path)
     return written < 0 && reason == ENOSPC;
 }
 
-inline void Run(const std::string& folder, size_t bytes, const std::function<void()>& body)
+inline void Run(const std::string& folder, const char* type, const std::string& options,
+                const std::function<void()>& body)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root for a mount namespace and a small file system of its own (CI runs as root)";
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        GTEST_SKIP() << "needs root for a mount namespace and a " << type << " of its own (CI runs as root)";
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         ::setpgid(0, 0);
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+            ::mount(type, folder.c_str(), type, MS_NOSUID | MS_NODEV, options.c_str()) != 0)
             ::_exit(kUnavailable);
         body();
         std::fflush(nullptr);
@@ -74,8 +77,8 @@ inline void Run(const std::string& folder, size_t bytes, const std::function<voi
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == kUnavailable)
-        GTEST_SKIP() << "no mount namespace or tmpfs of its own here (unshare or mount refused)";
+        GTEST_SKIP() << "no mount namespace or " << type << " of its own here (unshare or mount refused)";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the checks failed in the child (output above)";
 }
 
-}  // namespace SmallTmpfs
+}  // namespace PrivateFileSystem
