@@ -99,25 +99,6 @@ mode_t CurrentUmask()
     return mask;
 }
 
-bool WriteAll(int fd, const char* bytes, size_t count)
-{
-    while (count > 0) {
-        const ssize_t written = ::write(fd, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 enum class AtomicWriteStep
 {
     None,
@@ -126,6 +107,7 @@ enum class AtomicWriteStep
     Rename
 };
 
+// Writes all of bytes from offset on; a write that makes no progress counts as a full disk.
 bool WriteAllAt(int fd, const char* bytes, size_t count, off_t offset)
 {
     while (count > 0) {
@@ -327,7 +309,7 @@ bool WriteFileAtomically(const std::string& path, const char* bytes, size_t coun
         const int ignored = ::fchown(fd, oldInfo.st_uid, oldInfo.st_gid);
         (void)ignored;
     }
-    if (!WriteAll(fd, bytes, count))
+    if (!WriteAllAt(fd, bytes, count, 0))
         return failWith(AtomicWriteStep::Write, fd);
     if (::fsync(fd) != 0)
         return failWith(AtomicWriteStep::Write, fd);

@@ -749,7 +749,6 @@ struct InPlaceReason
     bool readOnlyFolder;  // else a second hard link beside the file
 };
 const InPlaceReason kInPlaceReasons[] = {{"read-only folder", true}, {"second hard link", false}};
-const char kSecondName[] = "second-name.conf";
 
 // A settings file as a user's may look: 75 keys in 4042 bytes, in the order the store writes.
 std::string UsersSettingsText()
@@ -786,49 +785,49 @@ const std::string kLongClientPath = "/Applications/" + std::string(300, 'p') + "
 class InPlaceSaveTest : public RegistryTest
 {
 protected:
-    // A second hard link beside the file, when that is the reason.
-    void Prepare(const InPlaceReason& reason)
+    // For each reason to save in place: the file holds text, prepare runs (as the test's user),
+    // and check runs where permissions apply, with the folder read-only meanwhile when that is
+    // the reason, given a store that has read the file. Afterwards nothing is in the folder but
+    // the file, its second name and the others named.
+    void ForEachReason(const std::string& text, const std::function<void()>& prepare,
+                       const std::function<void(CVLRegistry&)>& check, std::vector<std::string> others = {})
     {
-        if (!reason.readOnlyFolder) {
-            ASSERT_EQ(::link(m_File.c_str(), (m_Folder + "/" + kSecondName).c_str()), 0);
+        const std::string secondName = m_Folder + "/second-name.conf";
+        others.push_back("vlurlredirector.conf");
+        std::sort(others.begin(), others.end());
+        for (const InPlaceReason& reason : kInPlaceReasons) {
+            SCOPED_TRACE(reason.name);
+            WriteSettings(text);
+            if (!reason.readOnlyFolder) {
+                ASSERT_EQ(::link(m_File.c_str(), secondName.c_str()), 0);
+            }
+            prepare();
+            RunWherePermissionsApply(m_TempHome.Root(), [&]() {
+                if (reason.readOnlyFolder)
+                    fs::permissions(m_Folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+                CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+                if (store.Init() == 1)
+                    check(store);
+                else
+                    ADD_FAILURE() << "the file was not read: " << StdStr(store.GetLastError());
+                fs::permissions(m_Folder, fs::perms::owner_all, fs::perm_options::replace);
+            });
+            if (!reason.readOnlyFolder)
+                fs::remove(secondName);
+            std::vector<std::string> entries = FolderEntries();
+            std::sort(entries.begin(), entries.end());
+            EXPECT_EQ(entries, others);
         }
     }
 
-    // Runs body where permissions apply, with the folder read-only meanwhile when that is the reason.
-    void InPlace(const InPlaceReason& reason, const std::function<void()>& body)
-    {
-        RunWherePermissionsApply(m_TempHome.Root(), [&]() {
-            if (reason.readOnlyFolder)
-                fs::permissions(m_Folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
-            body();
-            fs::permissions(m_Folder, fs::perms::owner_all, fs::perm_options::replace);
-        });
-    }
-
-    // Nothing beside the file but what the test put there.
-    void ExpectNothingBeside(const InPlaceReason& reason, std::vector<std::string> others = {})
-    {
-        others.push_back("vlurlredirector.conf");
-        if (!reason.readOnlyFolder)
-            others.push_back(kSecondName);
-        std::vector<std::string> entries = FolderEntries();
-        std::sort(entries.begin(), entries.end());
-        std::sort(others.begin(), others.end());
-        EXPECT_EQ(entries, others);
-    }
-
-    // The file-size limit stops a longer text for each reason to save in place, for a file that
-    // can be read back and for one this user may write but not read (nothing to put back).
+    // The file-size limit stops a longer text, for a file that can be read back and for one this
+    // user may write but not read (nothing of it could be put back).
     void ExpectTheFileSizeLimitToStopALongerText()
     {
         const std::string old = UsersSettingsText();
-        for (const InPlaceReason& reason : kInPlaceReasons) {
-            SCOPED_TRACE(reason.name);
-            WriteSettings(old);
-            ASSERT_NO_FATAL_FAILURE(Prepare(reason));
-            InPlace(reason, [&]() {
-                CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
-                ASSERT_EQ(store.Init(), 1);
+        ForEachReason(
+            old, []() {},
+            [&](CVLRegistry& store) {
                 ASSERT_EQ(store.GetCache().GetPairCount(), 75u);
                 for (const mode_t mode : {0600, 0200}) {
                     SCOPED_TRACE(mode == 0600 ? "readable file" : "write-only file");
@@ -842,15 +841,6 @@ protected:
                     EXPECT_TRUE(HoldsExactly(m_File, old));
                 }
             });
-            ExpectNothingBeside(reason);
-            Forget(reason);
-        }
-    }
-
-    void Forget(const InPlaceReason& reason)
-    {
-        if (!reason.readOnlyFolder)
-            fs::remove(m_Folder + "/" + kSecondName);
     }
 };
 
@@ -858,13 +848,9 @@ protected:
 // deleted setting does not come back on the next reading.
 TEST_F(InPlaceSaveTest, ShorterTextLeavesNoTail)
 {
-    for (const InPlaceReason& reason : kInPlaceReasons) {
-        SCOPED_TRACE(reason.name);
-        WriteSettings("zz:a longer value\nb:2\na:1\n");
-        ASSERT_NO_FATAL_FAILURE(Prepare(reason));
-        InPlace(reason, [&]() {
-            CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
-            ASSERT_EQ(store.Init(), 1);
+    ForEachReason(
+        "zz:a longer value\nb:2\na:1\n", []() {},
+        [&](CVLRegistry& store) {
             EXPECT_TRUE(store.DeleteProperty("a", false)) << StdStr(store.GetLastError());
             EXPECT_TRUE(HoldsExactly(m_File, "zz:a longer value\nb:2\n"));
             EXPECT_TRUE(store.SetProperty("zz", "short")) << StdStr(store.GetLastError());
@@ -874,9 +860,6 @@ TEST_F(InPlaceSaveTest, ShorterTextLeavesNoTail)
             ASSERT_EQ(reread.Init(), 1);
             EXPECT_EQ(CacheOf(reread), (Pairs{{"b", "2"}, {"zz", "short"}}));
         });
-        ExpectNothingBeside(reason);
-        Forget(reason);
-    }
 }
 
 // A text that would pass the file-size limit part way (as on a full disk) is refused before the
@@ -906,13 +889,9 @@ TEST_F(InPlaceSaveTest, FileSystemThatCannotReserveSpaceLeavesTheOldFileWhole)
 TEST_F(InPlaceSaveTest, FailedFlushPutsTheOldTextBack)
 {
     const std::string old = "zz:9\nb:2\na:1\n";
-    for (const InPlaceReason& reason : kInPlaceReasons) {
-        SCOPED_TRACE(reason.name);
-        WriteSettings(old);
-        ASSERT_NO_FATAL_FAILURE(Prepare(reason));
-        InPlace(reason, [&]() {
-            CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
-            ASSERT_EQ(store.Init(), 1);
+    ForEachReason(
+        old, []() {},
+        [&](CVLRegistry& store) {
             if (!FailSystemCallsFromNowOn({SYS_fsync, SYS_fdatasync}, EIO)) {
                 std::printf("no seccomp filter here: the failing flush is not tried\n");
                 return;
@@ -923,9 +902,6 @@ TEST_F(InPlaceSaveTest, FailedFlushPutsTheOldTextBack)
             EXPECT_FALSE(store.DeleteProperty("zz", false));
             EXPECT_TRUE(HoldsExactly(m_File, old));
         });
-        ExpectNothingBeside(reason);
-        Forget(reason);
-    }
 }
 
 // The full disk itself, on a small file system of the test's own: a longer text needs a block
@@ -939,17 +915,18 @@ TEST_F(InPlaceSaveTest, FullDiskLeavesTheOldFileWhole)
         return text.erase(text.find("openpref:1\n"), 11);
     }();
     const std::string longer = old.substr(0, old.rfind("clientloc:")) + "clientloc:" + kLongClientPath + "\n";
-    const std::string filler = m_Folder + "/filler";
+    // In a folder of its own, so that the user can free the space where the settings folder is read-only.
+    const std::string spare = m_Folder + "/spare";
+    const std::string filler = spare + "/filler";
     fs::create_directories(m_Folder);
     PrivateFileSystem::Run(m_Folder, "tmpfs", "size=65536,mode=0755", [&]() {
-        for (const InPlaceReason& reason : kInPlaceReasons) {
-            SCOPED_TRACE(reason.name);
-            WriteFile(m_File, old);
-            ASSERT_NO_FATAL_FAILURE(Prepare(reason));
-            ASSERT_TRUE(PrivateFileSystem::Fill(filler));
-            InPlace(reason, [&]() {
-                CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
-                ASSERT_EQ(store.Init(), 1);
+        ForEachReason(
+            old,
+            [&]() {
+                fs::create_directories(spare);
+                EXPECT_TRUE(PrivateFileSystem::Fill(filler));
+            },
+            [&](CVLRegistry& store) {
                 ASSERT_EQ(store.GetCache().GetPairCount(), 75u);
                 EXPECT_FALSE(store.SetProperty("clientloc", kLongClientPath.c_str()));
                 EXPECT_EQ(StdStr(store.GetLastError()), std::strerror(ENOSPC));
@@ -959,23 +936,17 @@ TEST_F(InPlaceSaveTest, FullDiskLeavesTheOldFileWhole)
                 ASSERT_EQ(again.Init(), 1);
                 EXPECT_TRUE(again.DeleteProperty("openpref", false)) << StdStr(again.GetLastError());
                 EXPECT_TRUE(HoldsExactly(m_File, withoutOpenpref));
-                CVLString value;
                 CVLRegistry reread(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
                 ASSERT_EQ(reread.Init(), 1);
+                CVLString value;
                 EXPECT_FALSE(reread.GetProperty("openpref", value));
-            });
-            ExpectNothingBeside(reason, {"filler"});
-            fs::remove(filler);
-            InPlace(reason, [&]() {
-                CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
-                ASSERT_EQ(store.Init(), 1);
-                EXPECT_TRUE(store.SetProperty("openpref", "1")) << StdStr(store.GetLastError());
-                EXPECT_TRUE(store.SetProperty("clientloc", kLongClientPath.c_str())) << StdStr(store.GetLastError());
+
+                ASSERT_TRUE(fs::remove(filler));
+                EXPECT_TRUE(reread.SetProperty("openpref", "1")) << StdStr(reread.GetLastError());
+                EXPECT_TRUE(reread.SetProperty("clientloc", kLongClientPath.c_str())) << StdStr(reread.GetLastError());
                 EXPECT_TRUE(HoldsExactly(m_File, longer));
-            });
-            ExpectNothingBeside(reason);
-            Forget(reason);
-        }
+            },
+            {"spare"});
     });
 }
 
