@@ -99,10 +99,19 @@ mode_t CurrentUmask()
     return mask;
 }
 
-bool WriteAll(int fd, const char* bytes, size_t count)
+enum class AtomicWriteStep
+{
+    None,
+    Create,
+    Write,
+    Rename
+};
+
+// Writes all of bytes from offset on; a write that makes no progress counts as a full disk.
+bool WriteAllAt(int fd, const char* bytes, size_t count, off_t offset)
 {
     while (count > 0) {
-        const ssize_t written = ::write(fd, bytes, count);
+        const ssize_t written = ::pwrite(fd, bytes, count, offset);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -114,27 +123,93 @@ bool WriteAll(int fd, const char* bytes, size_t count)
         }
         bytes += written;
         count -= static_cast<size_t>(written);
+        offset += written;
     }
     return true;
 }
 
-enum class AtomicWriteStep
+// Reads the first count bytes of the file; false when they cannot all be read.
+bool ReadAllAt(int fd, size_t count, std::string& out)
 {
-    None,
-    Create,
-    Write,
-    Rename
-};
-
-// Truncates the open file and writes bytes into it; closes fd in every case.
-bool WriteInPlace(int fd, const char* bytes, size_t count, AtomicWriteStep& failedStep)
-{
-    bool written = ::ftruncate(fd, 0) == 0 && WriteAll(fd, bytes, count) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        savedErrno = errno;
+    out.assign(count, '\0');
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, &out[done], count - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<size_t>(got);
     }
+    return true;
+}
+
+// Makes room on the disk for the first count bytes of the file without changing a byte of what
+// it holds, so that the overwrite after it cannot run out of space or over the file-size limit
+// part way. posix_fallocate only allocates (and may extend the size with zero bytes); where the
+// file system has no way to allocate, the part of the new text beyond the old end is written
+// there first: that takes the same blocks and touches nothing of the old text either. (The C
+// library's stand-in for posix_fallocate on such a file system reads the file, so it answers
+// EBADF for a file open for writing only.) On failure the caller cuts the file back to its old
+// size, which never needs space.
+bool ReserveSpace(int fd, const char* bytes, size_t count, off_t oldSize)
+{
+    if (count == 0)
+        return true;
+    int result = EOPNOTSUPP;
+#if !defined(__APPLE__)
+    do
+        result = ::posix_fallocate(fd, 0, static_cast<off_t>(count));
+    while (result == EINTR);
+#endif
+    if (result == 0)
+        return true;
+    if (result != EOPNOTSUPP && result != EINVAL && result != ENODEV && result != ENOSYS && result != EBADF) {
+        errno = result;
+        return false;
+    }
+    if (static_cast<off_t>(count) <= oldSize)
+        return true;
+    return WriteAllAt(fd, bytes + oldSize, count - static_cast<size_t>(oldSize), oldSize);
+}
+
+// Rewrites the open file with bytes, whole or not at all: a failed write leaves the file as it
+// was. The space is reserved first, so a full disk or the file-size limit stops the write before
+// the old text is touched; then the new text goes over the old and the file is cut to the new
+// length, so a shorter text leaves nothing of the old one behind. A later failure (an I/O
+// error, a flush to disk that fails) puts the old bytes back when the file could be read
+// (fdCanRead) and is of a size worth holding; otherwise only the reservation protects it.
+// Closes fd in every case.
+bool WriteInPlace(int fd, bool fdCanRead, const char* bytes, size_t count, AtomicWriteStep& failedStep)
+{
+    struct stat info;
+    bool written = ::fstat(fd, &info) == 0;
+    const off_t oldSize = written ? info.st_size : 0;
+    std::string oldBytes;
+    const bool keepsOld = written && fdCanRead &&
+                          static_cast<unsigned long long>(oldSize) <= CVLRegistry::kMaxFileSize &&
+                          ReadAllAt(fd, static_cast<size_t>(oldSize), oldBytes);
+    int savedErrno = errno;
+    if (written && !ReserveSpace(fd, bytes, count, oldSize)) {
+        savedErrno = errno;
+        const int ignored = ::ftruncate(fd, oldSize);
+        (void)ignored;
+        written = false;
+    } else if (written) {
+        written =
+            WriteAllAt(fd, bytes, count, 0) && ::ftruncate(fd, static_cast<off_t>(count)) == 0 && ::fsync(fd) == 0;
+        if (!written) {
+            savedErrno = errno;
+            if (keepsOld) {
+                // Best effort: these blocks held the old bytes a moment ago, so no space is needed.
+                if (WriteAllAt(fd, oldBytes.data(), oldBytes.size(), 0) && ::ftruncate(fd, oldSize) == 0)
+                    ::fsync(fd);
+            }
+        }
+    }
+    // After a flush to disk that worked, close has nothing left to write: its result says
+    // nothing about the file, and a failure reported now could no longer be undone.
+    ::close(fd);
     if (!written) {
         failedStep = AtomicWriteStep::Write;
         errno = savedErrno;
@@ -150,9 +225,11 @@ bool WriteInPlace(int fd, const char* bytes, size_t count, AtomicWriteStep& fail
 // a rename would replace it all the same, since that takes only the folder's permission. A file
 // with further hard links, or one another user owns, is written in place instead, so that the
 // other names keep seeing it and its owner stays; so is a writable file in a folder where no
-// temporary file may be made (the user may write the file, not the folder). Such a write is not
-// atomic. On failure the old file is untouched (except by a failed in-place write), the
-// temporary file is removed, failedStep tells which step failed and errno says why.
+// temporary file may be made (the user may write the file, not the folder). Such a write is
+// whole or not at all for the failures a write reports (a full disk, the file-size limit, an
+// I/O error), but a reader may see it half done and a crash may leave it so. On failure the old
+// file is as it was, the temporary file is removed, failedStep tells which step failed and
+// errno says why.
 bool WriteFileAtomically(const std::string& path, const char* bytes, size_t count, AtomicWriteStep& failedStep)
 {
     failedStep = AtomicWriteStep::None;
@@ -174,10 +251,16 @@ bool WriteFileAtomically(const std::string& path, const char* bytes, size_t coun
     const bool hadOld = ::stat(target.c_str(), &oldInfo) == 0 && S_ISREG(oldInfo.st_mode);
     const mode_t mode = hadOld ? (oldInfo.st_mode & 07777) : (0666 & ~CurrentUmask());
     // The old file stays open for writing until the temporary file exists: it is the way out
-    // when the folder takes no new file.
+    // when the folder takes no new file. Open for reading too where allowed, so that a write in
+    // place that fails part way can put the old bytes back.
     int oldFd = -1;
+    bool oldFdCanRead = false;
     if (hadOld) {
-        oldFd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        oldFd = ::open(target.c_str(), O_RDWR | flags);
+        oldFdCanRead = oldFd >= 0;
+        if (oldFd < 0 && errno == EACCES)
+            oldFd = ::open(target.c_str(), O_WRONLY | flags);
         if (oldFd < 0) {
             failedStep = AtomicWriteStep::Create;
             return false;
@@ -186,7 +269,7 @@ bool WriteFileAtomically(const std::string& path, const char* bytes, size_t coun
         const bool regular = ::fstat(oldFd, &openInfo) == 0 && S_ISREG(openInfo.st_mode);
         const bool shared = regular && (openInfo.st_nlink > 1 || (openInfo.st_uid != ::geteuid() && ::geteuid() != 0));
         if (shared)
-            return WriteInPlace(oldFd, bytes, count, failedStep);
+            return WriteInPlace(oldFd, oldFdCanRead, bytes, count, failedStep);
         if (!regular) {
             // Swapped for something else since the stat: never written into.
             ::close(oldFd);
@@ -199,7 +282,7 @@ bool WriteFileAtomically(const std::string& path, const char* bytes, size_t coun
     if (fd < 0) {
         const int savedErrno = errno;
         if (oldFd >= 0 && (savedErrno == EACCES || savedErrno == EPERM))
-            return WriteInPlace(oldFd, bytes, count, failedStep);
+            return WriteInPlace(oldFd, oldFdCanRead, bytes, count, failedStep);
         if (oldFd >= 0)
             ::close(oldFd);
         failedStep = AtomicWriteStep::Create;
@@ -226,7 +309,7 @@ bool WriteFileAtomically(const std::string& path, const char* bytes, size_t coun
         const int ignored = ::fchown(fd, oldInfo.st_uid, oldInfo.st_gid);
         (void)ignored;
     }
-    if (!WriteAll(fd, bytes, count))
+    if (!WriteAllAt(fd, bytes, count, 0))
         return failWith(AtomicWriteStep::Write, fd);
     if (::fsync(fd) != 0)
         return failWith(AtomicWriteStep::Write, fd);

@@ -118,9 +118,13 @@ protected:
 // descending byte order of the keys. Reading splits each line at its first colon, drops carriage
 // returns, strips white space around key and value, skips empty keys and lets later duplicates win.
 //
-// Saving never rewrites the file in place: the whole text goes to a temporary file in the same
-// folder, which is flushed to disk and renamed over the old file (keeping its mode), so a crash,
-// a full disk or a second writer leaves either the complete old or the complete new file.
+// Saving writes the whole text to a temporary file in the same folder, which is flushed to disk
+// and renamed over the old file (keeping its mode), so a crash, a full disk or a second writer
+// leaves either the complete old or the complete new file. A file with a second hard link or
+// another owner, or one in a folder that takes no new file, is rewritten in place instead: the
+// space is reserved before the old text is touched and the file is cut to the new length, so a
+// failed save (reported, with the system's reason) leaves the old file whole and a shorter text
+// leaves no tail; only a crash part way through can leave it half written.
 class CVLRegistry : public CVLRegistryInd
 {
 public:

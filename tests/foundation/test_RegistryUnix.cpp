@@ -1,20 +1,26 @@
 #include "RegistryUnix.h"
 #include "../AsUnprivilegedUser.h"
 #include "../TempHome.h"
+#include "FailingSystemCalls.h"
 #include "FileSizeLimitGuard.h"
+#include "PrivateFileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <clocale>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -731,6 +737,217 @@ TEST_F(RegistryTest, HardLinkedFileStaysLinked)
     struct stat info;
     ASSERT_EQ(::stat(m_File.c_str(), &info), 0);
     EXPECT_EQ(info.st_nlink, 2u);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Saving in place: whole or not at all
+
+// The two reasons a save goes into the file itself instead of into a new file renamed over it.
+struct InPlaceReason
+{
+    const char* name;
+    bool readOnlyFolder;  // else a second hard link beside the file
+};
+const InPlaceReason kInPlaceReasons[] = {{"read-only folder", true}, {"second hard link", false}};
+
+// A settings file as a user's may look: 75 keys in 4042 bytes, in the order the store writes.
+std::string UsersSettingsText()
+{
+    const std::string last =
+        "openpref:1\ndefaultclienttimeout:2000\nclientloc:/Applications/Corvane ALM/Corvane ALM.app\n";
+    const size_t userKeys = 72;
+    const size_t room = 4042 - last.size();
+    std::string text;
+    for (size_t i = userKeys; i-- > 0;) {
+        const size_t lineLength = room / userKeys + (i < room % userKeys ? 1 : 0);
+        const std::string key = "user" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":";
+        text += key + std::string(lineLength - key.size() - 1, 'v') + "\n";
+    }
+    return text + last;
+}
+
+// A client path long enough to take the file past one 4096-byte block.
+const std::string kLongClientPath = "/Applications/" + std::string(300, 'p') + "/Corvane ALM.app";
+
+// The file byte for byte; on a difference, the sizes and where they part (not 4 KB of text).
+::testing::AssertionResult HoldsExactly(const std::string& path, const std::string& expected)
+{
+    const std::string now = ReadFile(path);
+    if (now == expected)
+        return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < now.size() && at < expected.size() && now[at] == expected[at])
+        ++at;
+    return ::testing::AssertionFailure() << path << " holds " << now.size() << " bytes instead of " << expected.size()
+                                         << ", the first difference at byte " << at;
+}
+
+class InPlaceSaveTest : public RegistryTest
+{
+protected:
+    // For each reason to save in place: the file holds text, prepare runs (as the test's user),
+    // and check runs where permissions apply, with the folder read-only meanwhile when that is
+    // the reason, given a store that has read the file. Afterwards nothing is in the folder but
+    // the file, its second name and the others named.
+    void ForEachReason(const std::string& text, const std::function<void()>& prepare,
+                       const std::function<void(CVLRegistry&)>& check, std::vector<std::string> others = {})
+    {
+        const std::string secondName = m_Folder + "/second-name.conf";
+        others.push_back("vlurlredirector.conf");
+        std::sort(others.begin(), others.end());
+        for (const InPlaceReason& reason : kInPlaceReasons) {
+            SCOPED_TRACE(reason.name);
+            WriteSettings(text);
+            if (!reason.readOnlyFolder) {
+                ASSERT_EQ(::link(m_File.c_str(), secondName.c_str()), 0);
+            }
+            prepare();
+            RunWherePermissionsApply(m_TempHome.Root(), [&]() {
+                if (reason.readOnlyFolder)
+                    fs::permissions(m_Folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+                CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+                if (store.Init() == 1)
+                    check(store);
+                else
+                    ADD_FAILURE() << "the file was not read: " << StdStr(store.GetLastError());
+                fs::permissions(m_Folder, fs::perms::owner_all, fs::perm_options::replace);
+            });
+            if (!reason.readOnlyFolder)
+                fs::remove(secondName);
+            std::vector<std::string> entries = FolderEntries();
+            std::sort(entries.begin(), entries.end());
+            EXPECT_EQ(entries, others);
+        }
+    }
+
+    // The file-size limit stops a longer text, for a file that can be read back and for one this
+    // user may write but not read (nothing of it could be put back).
+    void ExpectTheFileSizeLimitToStopALongerText()
+    {
+        const std::string old = UsersSettingsText();
+        ForEachReason(
+            old, []() {},
+            [&](CVLRegistry& store) {
+                ASSERT_EQ(store.GetCache().GetPairCount(), 75u);
+                for (const mode_t mode : {0600, 0200}) {
+                    SCOPED_TRACE(mode == 0600 ? "readable file" : "write-only file");
+                    ASSERT_EQ(::chmod(m_File.c_str(), mode), 0);
+                    FileSizeLimitGuard limit(4096);
+                    ASSERT_TRUE(limit.IsActive());
+                    EXPECT_FALSE(store.SetProperty("clientloc", kLongClientPath.c_str()));
+                    limit.Restore();
+                    EXPECT_EQ(StdStr(store.GetLastError()), std::strerror(EFBIG));
+                    ASSERT_EQ(::chmod(m_File.c_str(), 0600), 0);
+                    EXPECT_TRUE(HoldsExactly(m_File, old));
+                }
+            });
+    }
+};
+
+// A shorter text cuts the file to its length: nothing of the old text is left at the end, so a
+// deleted setting does not come back on the next reading.
+TEST_F(InPlaceSaveTest, ShorterTextLeavesNoTail)
+{
+    ForEachReason(
+        "zz:a longer value\nb:2\na:1\n", []() {},
+        [&](CVLRegistry& store) {
+            EXPECT_TRUE(store.DeleteProperty("a", false)) << StdStr(store.GetLastError());
+            EXPECT_TRUE(HoldsExactly(m_File, "zz:a longer value\nb:2\n"));
+            EXPECT_TRUE(store.SetProperty("zz", "short")) << StdStr(store.GetLastError());
+            EXPECT_TRUE(HoldsExactly(m_File, "zz:short\nb:2\n"));
+
+            CVLRegistry reread(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+            ASSERT_EQ(reread.Init(), 1);
+            EXPECT_EQ(CacheOf(reread), (Pairs{{"b", "2"}, {"zz", "short"}}));
+        });
+}
+
+// A text that would pass the file-size limit part way (as on a full disk) is refused before the
+// old text is touched: the save fails with the system's reason and the file is as it was.
+TEST_F(InPlaceSaveTest, FileSizeLimitLeavesTheOldFileWhole)
+{
+    ExpectTheFileSizeLimitToStopALongerText();
+}
+
+// The same where the file system has no way to reserve space (ramfs has none), so that the save
+// takes the room by writing beyond the old end first.
+TEST_F(InPlaceSaveTest, FileSystemThatCannotReserveSpaceLeavesTheOldFileWhole)
+{
+    fs::create_directories(m_Folder);
+    PrivateFileSystem::Run(m_Folder, "ramfs", "mode=0755", [&]() {
+        const int probe = ::open((m_Folder + "/probe").c_str(), O_WRONLY | O_CREAT, 0600);
+        if (::fallocate(probe, 0, 0, 1) == 0)
+            std::printf("this ramfs reserves space after all: the other way is not tried here\n");
+        ::close(probe);
+        fs::remove(m_Folder + "/probe");
+        ExpectTheFileSizeLimitToStopALongerText();
+    });
+}
+
+// A flush to disk that fails after the new text went in (an I/O error) puts the old text back,
+// in its whole length, and the save says why it failed.
+TEST_F(InPlaceSaveTest, FailedFlushPutsTheOldTextBack)
+{
+    const std::string old = "zz:9\nb:2\na:1\n";
+    ForEachReason(
+        old, []() {},
+        [&](CVLRegistry& store) {
+            if (!FailSystemCallsFromNowOn({SYS_fsync, SYS_fdatasync}, EIO)) {
+                std::printf("no seccomp filter here: the failing flush is not tried\n");
+                return;
+            }
+            EXPECT_FALSE(store.SetProperty("c", "a value longer than the file was"));
+            EXPECT_EQ(StdStr(store.GetLastError()), std::strerror(EIO));
+            EXPECT_TRUE(HoldsExactly(m_File, old));
+            EXPECT_FALSE(store.DeleteProperty("zz", false));
+            EXPECT_TRUE(HoldsExactly(m_File, old));
+        });
+}
+
+// The full disk itself, on a small file system of the test's own: a longer text needs a block
+// the disk no longer has and is refused with the old file whole, byte for byte; a shorter one
+// needs none and goes in, cut to its length; with room again the longer one goes in too.
+TEST_F(InPlaceSaveTest, FullDiskLeavesTheOldFileWhole)
+{
+    const std::string old = UsersSettingsText();
+    const std::string withoutOpenpref = [&]() {
+        std::string text = old;
+        return text.erase(text.find("openpref:1\n"), 11);
+    }();
+    const std::string longer = old.substr(0, old.rfind("clientloc:")) + "clientloc:" + kLongClientPath + "\n";
+    // In a folder of its own, so that the user can free the space where the settings folder is read-only.
+    const std::string spare = m_Folder + "/spare";
+    const std::string filler = spare + "/filler";
+    fs::create_directories(m_Folder);
+    PrivateFileSystem::Run(m_Folder, "tmpfs", "size=65536,mode=0755", [&]() {
+        ForEachReason(
+            old,
+            [&]() {
+                fs::create_directories(spare);
+                EXPECT_TRUE(PrivateFileSystem::Fill(filler));
+            },
+            [&](CVLRegistry& store) {
+                ASSERT_EQ(store.GetCache().GetPairCount(), 75u);
+                EXPECT_FALSE(store.SetProperty("clientloc", kLongClientPath.c_str()));
+                EXPECT_EQ(StdStr(store.GetLastError()), std::strerror(ENOSPC));
+                EXPECT_TRUE(HoldsExactly(m_File, old));
+
+                CVLRegistry again(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+                ASSERT_EQ(again.Init(), 1);
+                EXPECT_TRUE(again.DeleteProperty("openpref", false)) << StdStr(again.GetLastError());
+                EXPECT_TRUE(HoldsExactly(m_File, withoutOpenpref));
+                CVLRegistry reread(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+                ASSERT_EQ(reread.Init(), 1);
+                CVLString value;
+                EXPECT_FALSE(reread.GetProperty("openpref", value));
+
+                ASSERT_TRUE(fs::remove(filler));
+                EXPECT_TRUE(reread.SetProperty("openpref", "1")) << StdStr(reread.GetLastError());
+                EXPECT_TRUE(reread.SetProperty("clientloc", kLongClientPath.c_str())) << StdStr(reread.GetLastError());
+                EXPECT_TRUE(HoldsExactly(m_File, longer));
+            },
+            {"spare"});
+    });
 }
 
 TEST_F(RegistryTest, DanglingSymbolicLinkIsNotFollowedWhenLoading)
