@@ -496,13 +496,19 @@ bool CVLRegistry::GetProperty(const char* key, CVLString& value, int index) cons
 bool CVLRegistry::SetProperty(const char* key, const char* value, int index)
 {
     const CVLString fullKey = IndexedKey(key, index);
+    CVLString previous;
+    const bool hadPrevious = m_Cache.GetValue(fullKey, previous);
     if (!UpdatePropertyInCache(fullKey, CVLString(value != nullptr ? value : ""))) {
         m_LastError = "Unable to set property with key " + fullKey + ".\n";
         return false;
     }
     if (!m_OnlyWriteToCache && !SaveProperties(m_Cache)) {
-        // The cache must not claim what the file does not hold.
-        m_Cache.DeletePair(fullKey);
+        // A failed save leaves the old file whole, so the cache goes back to what the file holds:
+        // dropping the key instead would lose its earlier value at the next successful save.
+        if (hadPrevious)
+            m_Cache.SetValue(fullKey, previous);
+        else
+            m_Cache.DeletePair(fullKey);
         return false;
     }
     return true;
@@ -510,7 +516,8 @@ bool CVLRegistry::SetProperty(const char* key, const char* value, int index)
 
 bool CVLRegistry::DeleteProperty(const CVLString& key, bool keepInCacheOnly)
 {
-    if (!m_Cache.DeletePair(key)) {
+    CVLString previous;
+    if (!m_Cache.GetValue(key, previous) || !m_Cache.DeletePair(key)) {
         m_LastError = "Unable to delete property with key " + key + ".\n";
         return false;
     }
@@ -518,7 +525,12 @@ bool CVLRegistry::DeleteProperty(const CVLString& key, bool keepInCacheOnly)
         m_Dirty = true;
         return true;
     }
-    return SaveProperties(m_Cache);
+    if (!SaveProperties(m_Cache)) {
+        // The file still holds the pair; so does the cache again.
+        m_Cache.SetValue(key, previous);
+        return false;
+    }
+    return true;
 }
 
 bool CVLRegistry::DeleteProperty(const char* key, bool keepInCacheOnly)

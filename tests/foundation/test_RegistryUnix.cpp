@@ -600,6 +600,43 @@ TEST_F(RegistryTest, FailedWriteLeavesOldFileAndNoTemporaryFile)
     EXPECT_TRUE(store.GetProperty("keep", value));
 }
 
+// A save that failed left the old file whole; the store must then still hold what the file holds,
+// so that the next successful save neither drops an earlier value nor a pair whose deletion failed.
+TEST_F(RegistryTest, FailedSaveLeavesNothingForTheNextSaveToLose)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(CVLRegistry&)> failingChange;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"new value of a kept key", [](CVLRegistry& s) { return s.SetProperty("keep", "changed"); }},
+        {"new key",                 [](CVLRegistry& s) { return s.SetProperty("new", "value"); }},
+        {"deleted key",             [](CVLRegistry& s) { return s.DeleteProperty("keep", false); }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings("keep:me\nalso:1\n");
+        CVLRegistry store(kClientID_URLRedirector, kRegKeyLocation_NotSet, nullptr);
+        ASSERT_EQ(store.Init(), 1);
+        {
+            // Every one of these texts is longer than a byte: each save fails.
+            FileSizeLimitGuard limit(1);
+            ASSERT_TRUE(limit.IsActive());
+            EXPECT_FALSE(c.failingChange(store));
+        }
+        EXPECT_EQ(ReadFile(m_File), "keep:me\nalso:1\n");
+        CVLString value;
+        EXPECT_TRUE(store.GetProperty("keep", value));
+        EXPECT_EQ(StdStr(value), "me");
+        EXPECT_FALSE(store.GetProperty("new", value));
+        ASSERT_TRUE(store.SetProperty("other", "2")) << StdStr(store.GetLastError());
+        EXPECT_EQ(ReadFile(m_File), "other:2\nkeep:me\nalso:1\n");
+    }
+}
+
 // A writable file in a folder the user may not write (no temporary file can be made beside it)
 // is written in place: the new text, the old mode, nothing left beside it; reached through a
 // symbolic link, the link stays.
