@@ -1,6 +1,7 @@
 #include "MVQtWidgetUtils.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -117,4 +118,12 @@ void MVQtActivateWindow(QWidget* window)
         return;
     if (MVQtPlatformAllowsActivation(QGuiApplication::platformName()))
         window->activateWindow();
+}
+
+void MVQt_EnableHighDPI()
+{
+    if (QCoreApplication::instance() != nullptr)
+        return;
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 }

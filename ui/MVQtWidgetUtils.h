@@ -23,3 +23,8 @@ bool MVQtPlatformAllowsActivation(const QString& platformName);
 // QWidget::activateWindow() where the running platform lets a program ask for activation;
 // elsewhere nothing, and nothing written to standard error. Null does nothing.
 void MVQtActivateWindow(QWidget* window);
+
+// Turns on Qt's high-DPI scaling (Qt::AA_EnableHighDpiScaling) and high-resolution pixmaps
+// (Qt::AA_UseHighDpiPixmaps). Qt reads them when the application object is built: call before
+// that; afterwards it does nothing. QT_ENABLE_HIGHDPI_SCALING=0 still turns the scaling off.
+void MVQt_EnableHighDPI();

@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     }
 #endif
 
+    CMVQtDlg::EnableHighDpiBeforeApplication();
     CVLURLRedirectorApp::SetPluginLibraryPaths();
 
     std::unique_ptr<CVLURLRedirectorApp_Mac> app;

@@ -645,7 +645,8 @@ TEST_F(ConfigDlgTest, FocusComesBackAfterTheClientChooserHoweverItEnds)
             EXPECT_TRUE(Info(button)->state().focused);
             // Keys act in it, seen: Escape reaches the dialog.
             dlg.GetForm().m_pClientPathEdit->clear();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused != nullptr ? focused : &dlg, Qt::Key_Escape);
             EXPECT_FALSE(dlg.isVisible());
         });
     }
