@@ -30,9 +30,22 @@ protected:
         m_Xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         if (m_Xvfb.isEmpty() || m_Xdotool.isEmpty())
             GTEST_SKIP() << "Xvfb and xdotool are needed";
+        StartDisplay(96);
+    }
+
+    // A display of its own with the given resolution (dots per inch), in place of the last one.
+    void StartDisplay(int dpi)
+    {
+        for (QProcess* p : {&m_Program, &m_Server}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+        m_Display.clear();
         m_Server.start(m_Xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                QStringLiteral("1024x768x24")});
+                                QStringLiteral("tcp"), QStringLiteral("-dpi"), QString::number(dpi),
+                                QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1200x24")});
         ASSERT_TRUE(m_Server.waitForStarted(5000));
         QElapsedTimer t;
         t.start();
@@ -207,4 +220,32 @@ TEST_F(ConfigDlgOnX11Test, DialogHasTheFocusBackAfterTheClientChooser)
         m_Program.kill();
         m_Program.waitForFinished(5000);
     }
+}
+
+TEST_F(ConfigDlgOnX11Test, HighResolutionScreenShowsTheDialogScaledAsAWhole)
+{
+    // A desktop that says its screen has 192 dots per inch (twice the usual 96) gets the dialog
+    // at twice the size in every part, not only with larger text in a cramped layout.
+    QSize sizes[2];
+    const int dpis[2] = {96, 192};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(dpis[i]);
+        StartDisplay(dpis[i]);
+        const QString dialog = StartDialog();
+        ASSERT_FALSE(dialog.isEmpty()) << "no dialog: " << m_Program.readAllStandardError().constData();
+        bool ok = false;
+        QString geometry;
+        WaitFor([&]() {
+            QProcess p;
+            p.setProcessEnvironment(Environment());
+            p.start(m_Xdotool, {QStringLiteral("getwindowgeometry"), dialog});
+            p.waitForFinished(5000);
+            geometry = QString::fromUtf8(p.readAllStandardOutput()).section(QStringLiteral("Geometry: "), 1).trimmed();
+            sizes[i] = QSize(geometry.section(QLatin1Char('x'), 0, 0).toInt(&ok), geometry.section(QLatin1Char('x'), 1, 1).toInt());
+            return ok && !sizes[i].isEmpty();
+        });
+        ASSERT_FALSE(sizes[i].isEmpty()) << "no size for the dialog: " << geometry.toStdString();
+    }
+    EXPECT_NEAR(sizes[1].width(), 2 * sizes[0].width(), 2) << sizes[0].width() << " at 96 dpi";
+    EXPECT_NEAR(sizes[1].height(), 2 * sizes[0].height(), 2) << sizes[0].height() << " at 96 dpi";
 }
