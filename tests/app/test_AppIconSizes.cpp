@@ -42,12 +42,13 @@ TEST(AppIconTest, EverySizeAtScalesOneAndTwoIsADrawingOfItsOwn)
     // Title bars (16, 32 at a scale of 2), task bars and switchers (32 to 128), the largest.
     for (int size : {16, 32, 48, 64, 128, 256}) {
         SCOPED_TRACE(size);
-        const QImage shown = icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage shown =
+            icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         EXPECT_EQ(shown.size(), QSize(size, size));
         if (scalable)
             continue;  // drawn from the scalable picture
-        const QString drawn = size == 16 ? QStringLiteral("/vlurlredirector.png")
-                                         : QStringLiteral("/vlurlredirector-%1.png").arg(size);
+        const QString drawn =
+            size == 16 ? QStringLiteral("/vlurlredirector.png") : QStringLiteral("/vlurlredirector-%1.png").arg(size);
         const QImage expected = QImage(kResources + drawn).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         ASSERT_FALSE(expected.isNull()) << drawn.toStdString();
         EXPECT_TRUE(shown == expected) << "not the " << size << "-pixel drawing";

@@ -595,7 +595,6 @@ TEST_F(ConfigDlgTest, FocusComesBackAfterTheClientChooserHoweverItEnds)
              name->clear();
              QTest::keyClicks(name, QString::fromStdString(client));
              QTest::keyClick(name, Qt::Key_Return);
-
          },
          true},
         {"picked from the list",

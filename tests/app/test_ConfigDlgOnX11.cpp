@@ -212,7 +212,8 @@ TEST_F(ConfigDlgOnX11Test, DialogHasTheFocusBackAfterTheClientChooser)
                 [&]() {
                     m_Program.waitForReadyRead(50);
                     err += m_Program.readAllStandardError();
-                    return r.chosen ? err.contains("Changes have been made.") : m_Program.state() == QProcess::NotRunning;
+                    return r.chosen ? err.contains("Changes have been made.")
+                                    : m_Program.state() == QProcess::NotRunning;
                 },
                 2000);
         }
@@ -241,7 +242,8 @@ TEST_F(ConfigDlgOnX11Test, HighResolutionScreenShowsTheDialogScaledAsAWhole)
             p.start(m_Xdotool, {QStringLiteral("getwindowgeometry"), dialog});
             p.waitForFinished(5000);
             geometry = QString::fromUtf8(p.readAllStandardOutput()).section(QStringLiteral("Geometry: "), 1).trimmed();
-            sizes[i] = QSize(geometry.section(QLatin1Char('x'), 0, 0).toInt(&ok), geometry.section(QLatin1Char('x'), 1, 1).toInt());
+            sizes[i] = QSize(geometry.section(QLatin1Char('x'), 0, 0).toInt(&ok),
+                             geometry.section(QLatin1Char('x'), 1, 1).toInt());
             return ok && !sizes[i].isEmpty();
         });
         ASSERT_FALSE(sizes[i].isEmpty()) << "no size for the dialog: " << geometry.toStdString();

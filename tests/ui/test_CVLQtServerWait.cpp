@@ -179,4 +179,3 @@ TEST(ServerWaitWindow, ServerNameIsShownAsWrittenNeverAsMarkup)
         });
     }
 }
-

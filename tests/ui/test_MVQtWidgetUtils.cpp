@@ -17,8 +17,8 @@ TEST(WidgetUtilsTest, ActivationIsAskedOnlyWhereTheWindowingSystemTakesRequests)
         bool allowed;
     };
     const Row rows[] = {
-        {"xcb", true},          {"offscreen", true},          {"cocoa", true},
-        {"wayland", false},     {"wayland-egl", false},       {"wayland-xcomposite-glx", false},
+        {"xcb", true},      {"offscreen", true},    {"cocoa", true},
+        {"wayland", false}, {"wayland-egl", false}, {"wayland-xcomposite-glx", false},
         {"Wayland", false},
     };
     for (const Row& r : rows)
