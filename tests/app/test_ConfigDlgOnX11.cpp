@@ -82,9 +82,9 @@ protected:
         return env;
     }
 
-    // Runs xdotool; its first line of output. A refused connection (the server still busy) is
-    // tried again.
-    QString Xdotool(const QStringList& args, bool* ok = nullptr)
+    // Runs xdotool; what it printed. A refused connection (the server still busy) is tried
+    // again.
+    QString Xdotool(const QStringList& args)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             QProcess p;
@@ -100,12 +100,8 @@ protected:
                 QThread::msleep(200);
                 continue;
             }
-            if (ok)
-                *ok = p.exitCode() == 0;
-            return QString::fromUtf8(p.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
         }
-        if (ok)
-            *ok = false;
         return QString();
     }
 
@@ -137,7 +133,8 @@ protected:
             QString window;
             WaitFor([&]() {
                 window = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                  QLatin1Char('^') + kTitle + QLatin1Char('$')});
+                                  QLatin1Char('^') + kTitle + QLatin1Char('$')})
+                             .section(QLatin1Char('\n'), 0, 0);
                 return !window.isEmpty() || m_Program.waitForFinished(0);
             });
             // No window manager gives a new window the focus: the user clicks into it (again
@@ -234,17 +231,13 @@ TEST_F(ConfigDlgOnX11Test, HighResolutionScreenShowsTheDialogScaledAsAWhole)
         StartDisplay(dpis[i]);
         const QString dialog = StartDialog();
         ASSERT_FALSE(dialog.isEmpty()) << "no dialog: " << m_Program.readAllStandardError().constData();
-        bool ok = false;
         QString geometry;
         WaitFor([&]() {
-            QProcess p;
-            p.setProcessEnvironment(Environment());
-            p.start(m_Xdotool, {QStringLiteral("getwindowgeometry"), dialog});
-            p.waitForFinished(5000);
-            geometry = QString::fromUtf8(p.readAllStandardOutput()).section(QStringLiteral("Geometry: "), 1).trimmed();
-            sizes[i] = QSize(geometry.section(QLatin1Char('x'), 0, 0).toInt(&ok),
+            // "Window N\n  Position: X,Y (screen: 0)\n  Geometry: WxH"
+            geometry = Xdotool({QStringLiteral("getwindowgeometry"), dialog}).section(QStringLiteral("Geometry: "), 1);
+            sizes[i] = QSize(geometry.section(QLatin1Char('x'), 0, 0).toInt(),
                              geometry.section(QLatin1Char('x'), 1, 1).toInt());
-            return ok && !sizes[i].isEmpty();
+            return !sizes[i].isEmpty();
         });
         ASSERT_FALSE(sizes[i].isEmpty()) << "no size for the dialog: " << geometry.toStdString();
     }
