@@ -6,7 +6,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +21,23 @@ const Qt::WindowFlags CMVQtDlg::mgDefaultWindowCreationFlags =
 namespace {
 // Room left for the desktop's own decorations when a dialog is grown to fit the screen.
 const int kScreenMargin = 39;
+
+const int kAppIconSizes[] = {16, 32, 48, 64, 128};
+
+QIcon LoadAppIcon(const QString& file)
+{
+    QIcon icon;
+    const QString drawing = file + QStringLiteral(".svg");
+    if (QImageReader::supportedImageFormats().contains("svg") && QFileInfo::exists(drawing))
+        icon.addFile(drawing);
+    for (int size : kAppIconSizes) {
+        const QString sized = file + QLatin1Char('-') + QString::number(size);
+        if (QFileInfo::exists(sized))
+            icon.addFile(sized, QSize(size, size));
+    }
+    icon.addFile(file);
+    return icon;
+}
 
 QSize AvailableSize(const QWidget& w)
 {
@@ -167,8 +186,13 @@ void CMVQtDlg::SetMinimumWidth()
 const QIcon& CMVQtDlg::AppIcon()
 {
     if (mgAppIcon.isNull() && !mgAppIconFile.isEmpty())
-        mgAppIcon = QIcon(mgAppIconFile);
+        mgAppIcon = LoadAppIcon(mgAppIconFile);
     return mgAppIcon;
+}
+
+void CMVQtDlg::EnableHighDpiBeforeApplication()
+{
+    MVQt_EnableHighDPI();
 }
 
 const QPixmap& CMVQtDlg::GetAppIconAsPixmap()

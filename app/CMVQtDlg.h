@@ -47,11 +47,16 @@ public:
 
     static QIcon mgAppIcon;
     // Read into mgAppIcon by AppIcon() when a window first needs it, so that a run that shows
-    // no window never pays for decoding the picture.
+    // no window never pays for decoding the picture. Drawings of other sizes beside it, named
+    // "<file>-<size>" (16, 32, 48, 64, 128), join it, and "<file>.svg" when Qt can read SVG: a
+    // screen at any scale then gets a drawing of its own size, never a blurred scaling.
     static QString mgAppIconFile;
     // mgAppIcon, read from mgAppIconFile first when it is still null (then null only when
     // there is no file or it cannot be read).
     static const QIcon& AppIcon();
+    // Qt's high-DPI scaling and high-resolution pixmaps, for every window of the program. Call
+    // before the application object exists (later it does nothing).
+    static void EnableHighDpiBeforeApplication();
     static const Qt::WindowFlags mgDefaultWindowCreationFlags;
 
 public slots:

@@ -2,12 +2,14 @@
 
 #include "CMVQtModalHook.h"
 #include "CVLFile.h"
+#include "MVQtWidgetUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QWidget>
 
@@ -74,6 +76,10 @@ bool CMVQtFileDlg::getOpenFileName(const QString& startPath, const QString& filt
         connect(&dialog, &QFileDialog::filterSelected, proxy, applyFilter);
     }
 
+    // Where the user comes back to, and what had the focus there.
+    QPointer<QWidget> returnWindow(parentWidget ? parentWidget->window() : nullptr);
+    QPointer<QWidget> returnFocus(returnWindow ? returnWindow->focusWidget() : nullptr);
+
     bool result = false;
     if (CMVQtModalHook::ExecModal(dialog) == QDialog::Accepted) {
         const QStringList files = dialog.selectedFiles();
@@ -87,5 +93,15 @@ bool CMVQtFileDlg::getOpenFileName(const QString& startPath, const QString& filt
         }
     }
     QCoreApplication::processEvents();
+    // The events just processed include the windowing system's answer to the chooser closing,
+    // and that can leave no window of the program active at all (X11 without a window manager
+    // puts the focus on the root window): keys would then act unseen in a dialog that shows no
+    // focus and that a screen reader no longer follows. The window is given back explicitly.
+    if (returnWindow && returnWindow->isVisible()) {
+        if (returnFocus && returnFocus->window() == returnWindow && returnFocus->isVisible() &&
+            returnFocus->isEnabled())
+            returnFocus->setFocus(Qt::OtherFocusReason);
+        MVQtActivateWindow(returnWindow);
+    }
     return result;
 }

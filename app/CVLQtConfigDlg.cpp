@@ -28,6 +28,14 @@ CVLQtConfigDlg::CVLQtConfigDlg(QWidget* parent, bool allowChoice)
     setWindowTitle(QStringLiteral("Corvane ALM URL Redirector"));
     InitControls();
     UpdateControlAvailability();
+    // The unit belongs to the value for a reader too, who hears the spin box without the
+    // label beside it.
+    m_Form.m_spnTimeout->setAccessibleDescription(m_Form.m_lblSeconds->text());
+    UpdateRouteTabStop();
+    // The dialog opens on the route the user chose, so that its first words say which it is.
+    QRadioButton* checked = m_Form.m_pWebRadio->isChecked() ? m_Form.m_pWebRadio : m_Form.m_pNativeRadio;
+    if (checked->isChecked() && checked->isEnabled())
+        checked->setFocus(Qt::OtherFocusReason);
     connect(m_Form.m_pBrowseClientBtn, &QPushButton::clicked, this, &CVLQtConfigDlg::slotBrowseClient);
     connect(m_Form.m_pBrowseWebBtn, &QPushButton::clicked, this, &CVLQtConfigDlg::slotBrowseWebBrowser);
     connect(m_Form.m_pNativeRadio, &QRadioButton::toggled, this, &CVLQtConfigDlg::slotRadioToggled);
@@ -71,9 +79,19 @@ void CVLQtConfigDlg::UpdateControlAvailability()
     m_Form.m_pBrowseWebBtn->setEnabled(web);
 }
 
+void CVLQtConfigDlg::UpdateRouteTabStop()
+{
+    // The two choices are one Tab stop, the checked one, as in every radio group a reader
+    // knows; the arrow keys move between them. With neither checked, both stay reachable.
+    const bool anyChecked = m_Form.m_pNativeRadio->isChecked() || m_Form.m_pWebRadio->isChecked();
+    for (QRadioButton* radio : {m_Form.m_pNativeRadio, m_Form.m_pWebRadio})
+        radio->setFocusPolicy(radio->isChecked() || !anyChecked ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 void CVLQtConfigDlg::slotRadioToggled()
 {
     UpdateControlAvailability();
+    UpdateRouteTabStop();
 }
 
 void CVLQtConfigDlg::CopyControlsToPrefs(CVLRUserPrefs& prefs) const

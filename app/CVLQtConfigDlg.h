@@ -18,6 +18,8 @@ public:
 
     void InitControls();
     void UpdateControlAvailability();
+    // Makes the checked choice of route the Tab stop of the pair.
+    void UpdateRouteTabStop();
     void CopyControlsToPrefs(CVLRUserPrefs& prefs) const;
 
     const Ui_CVLQtConfigDlg_ui& GetForm() const { return m_Form; }

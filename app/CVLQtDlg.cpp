@@ -1,5 +1,7 @@
 #include "CVLQtDlg.h"
 
+#include "MVQtWidgetUtils.h"
+
 #include <QApplication>
 
 CVLQtDlg::CVLQtDlg(QWidget* parent, const char* name, Qt::WindowFlags flags)
@@ -16,5 +18,5 @@ void CVLQtDlg::accept()
     QDialog::accept();
     QWidget* parent = parentWidget();
     if (parent && parent != QApplication::activeWindow())
-        parent->activateWindow();
+        MVQtActivateWindow(parent);
 }

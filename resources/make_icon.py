@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the redirector's application icon: a blue disc with a white arrow pointing right, the
-picture of a link being passed on. Run it to regenerate the bitmaps (RGBA PNG, 16, 48 and 256
-pixels square) and the scalable vlurlredirector.svg; it needs nothing beyond the Python
-standard library."""
+picture of a link being passed on. Run it to regenerate the bitmaps (RGBA PNG, 16, 32, 48, 64,
+128 and 256 pixels square) and the scalable vlurlredirector.svg; it needs nothing beyond the
+Python standard library."""
 import struct
 import zlib
 
@@ -62,9 +62,12 @@ if __name__ == "__main__":
     import os
 
     here = os.path.dirname(os.path.abspath(__file__))
-    # 16 is drawn for small places (menus, title bars); 256 is the window icon, which the toolkit
-    # scales down smoothly wherever a size in between is asked for.
-    for size, name in ((SIZE, "vlurlredirector.png"), (48, "vlurlredirector-48.png"), (256, "vlurlredirector-256.png")):
+    # Every size a desktop asks for at a scale of 1 or 2 (title bars 16 and 32, task bars and
+    # switchers 32 to 128) is drawn as its own bitmap, so that none is a blurred scaling of
+    # another; 256 is the largest.
+    sizes = (SIZE, 32, 48, 64, 128, 256)
+    for size in sizes:
+        name = "vlurlredirector.png" if size == SIZE else "vlurlredirector-%d.png" % size
         scale = size / SIZE
         rows = [[pixel(x, y, scale) for x in range(size)] for y in range(size)]
         with open(os.path.join(here, name), "wb") as f:

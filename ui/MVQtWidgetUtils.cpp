@@ -1,6 +1,8 @@
 #include "MVQtWidgetUtils.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -102,4 +104,26 @@ void SwapQtOkCancelButtonsOnMac(QWidget* first, QWidget* second)
     const QRect g1 = first->geometry();
     first->setGeometry(second->geometry());
     second->setGeometry(g1);
+}
+
+bool MVQtPlatformAllowsActivation(const QString& platformName)
+{
+    // "wayland", and the variants of its plug-in ("wayland-egl", "wayland-xcomposite-glx", ...).
+    return !platformName.startsWith(QLatin1String("wayland"), Qt::CaseInsensitive);
+}
+
+void MVQtActivateWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    if (MVQtPlatformAllowsActivation(QGuiApplication::platformName()))
+        window->activateWindow();
+}
+
+void MVQt_EnableHighDPI()
+{
+    if (QCoreApplication::instance() != nullptr)
+        return;
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 }

@@ -31,6 +31,7 @@ int main(int argc, char** argv)
     }
 #endif
 
+    CMVQtDlg::EnableHighDpiBeforeApplication();
     CVLURLRedirectorApp::SetPluginLibraryPaths();
 
     // The toolkit keeps these arguments for the application's life.

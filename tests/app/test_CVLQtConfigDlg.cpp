@@ -2,7 +2,9 @@
 
 #include "CVLQtConfigDlg.h"
 #include "CVLRUserPrefs.h"
+#include "CVLTranslationInstaller.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,11 +15,14 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <fstream>
 #include <functional>
+#include <memory>
 
 namespace {
 const QString kClientPathText = QStringLiteral(
@@ -433,3 +438,215 @@ TEST_F(ConfigDlgTest, ClientChooserProposesTheClientBundle)
     });
 }
 #endif
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard and screen-reader use, checked through Qt's own accessibility interface: what a
+// reader is told is what these interfaces answer.
+
+namespace {
+QAccessibleInterface* Info(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// The object a reader is told has the focus in `dlg`, or null.
+QObject* ReaderFocus(CVLQtConfigDlg& dlg)
+{
+    QAccessibleInterface* dialog = Info(&dlg);
+    QAccessibleInterface* focused = dialog ? dialog->focusChild() : nullptr;
+    return focused ? focused->object() : nullptr;
+}
+
+std::string NameOf(QObject* object)
+{
+    return object ? object->objectName().toStdString() : std::string("(nothing)");
+}
+
+// The window system activates a window shortly after it shows.
+bool BecomesActive(QWidget& window)
+{
+    return QTest::qWaitFor([&]() { return QApplication::activeWindow() == &window; }, 5000);
+}
+
+// The widgets Tab visits from the focused one until it comes back there (at most 30 steps).
+QList<QWidget*> TabChain()
+{
+    QList<QWidget*> chain;
+    QWidget* start = QApplication::focusWidget();
+    for (int i = 0; start && i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == start)
+            break;
+        chain.append(QApplication::focusWidget());
+    }
+    chain.append(start);
+    return chain;
+}
+}  // namespace
+
+TEST_F(ConfigDlgTest, CheckedRouteHasTheFocusAndIsTheTabStop)
+{
+    struct Row
+    {
+        const char* settings;
+        const char* checked;  // object name of the radio the dialog opens on
+        const char* other;
+    };
+    const Row rows[] = {
+        {"", "m_pNativeRadio", "m_pWebRadio"},
+        {"openpref:1\n", "m_pNativeRadio", "m_pWebRadio"},
+        {"openpref:2\n", "m_pWebRadio", "m_pNativeRadio"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string("settings \"") + r.settings + "\"");
+        WriteSettings(r.settings);
+        Run(true, [&](CVLQtConfigDlg& dlg) {
+            auto* checked = dlg.findChild<QRadioButton*>(QString::fromLatin1(r.checked));
+            auto* other = dlg.findChild<QRadioButton*>(QString::fromLatin1(r.other));
+            ASSERT_TRUE(checked && other);
+            ASSERT_TRUE(BecomesActive(dlg));
+            EXPECT_EQ(NameOf(QApplication::focusWidget()), r.checked);
+            EXPECT_EQ(NameOf(ReaderFocus(dlg)), r.checked);
+            QAccessibleInterface* info = Info(checked);
+            EXPECT_EQ(info->role(), QAccessible::RadioButton);
+            EXPECT_TRUE(info->state().focused);
+            EXPECT_TRUE(info->state().checked);
+
+            // Tab passes the group once, on its checked choice.
+            QList<QWidget*> chain = TabChain();
+            EXPECT_EQ(chain.count(checked), 1);
+            EXPECT_EQ(chain.count(other), 0);
+            EXPECT_GE(chain.size(), 4) << "Tab goes on to the other controls";
+
+            // An arrow key moves the choice, and the Tab stop goes with it.
+            checked->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(checked, r.checked == std::string("m_pNativeRadio") ? Qt::Key_Down : Qt::Key_Up);
+            EXPECT_TRUE(other->isChecked());
+            EXPECT_EQ(NameOf(ReaderFocus(dlg)), r.other);
+            chain = TabChain();
+            EXPECT_EQ(chain.count(other), 1);
+            EXPECT_EQ(chain.count(checked), 0);
+            checked->setChecked(true);  // as stored: Cancel closes without asking
+            ClickCancel(dlg);
+        });
+    }
+
+    // A locked choice is not a stop at all; the dialog opens on the path.
+    WriteSettings("openpref:1\n");
+    Run(false, [&](CVLQtConfigDlg& dlg) {
+        ASSERT_TRUE(BecomesActive(dlg));
+        EXPECT_EQ(NameOf(ReaderFocus(dlg)), "m_pClientPathEdit");
+        ClickCancel(dlg);
+    });
+}
+
+TEST_F(ConfigDlgTest, ReadersHearWhatEachControlIsInEnglishAndGerman)
+{
+    // German from the catalogue the program ships: where it translates a text, the reader hears
+    // the translation, and it is not the English text; where it does not yet, English.
+    const QString catalogues = QStringLiteral(VL_BINARY_DIR "/app/translations");
+    const char* const context = "CVLQtConfigDlg_ui";
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        std::unique_ptr<CVLTranslationInstaller> german;
+        if (language == std::string("de")) {
+            german = std::make_unique<CVLTranslationInstaller>(QLocale(QLocale::German), catalogues);
+            ASSERT_TRUE(german->HasAppCatalogue()) << "no compiled catalogue in " << catalogues.toStdString();
+        }
+        const QString chooserText = QCoreApplication::translate(context, "Choose the client program");
+        const QString unit = QCoreApplication::translate(context, "seconds");
+        ASSERT_FALSE(chooserText.isEmpty());
+        if (german) {
+            EXPECT_NE(unit, QStringLiteral("seconds"));
+        }
+        Run(true, [&](CVLQtConfigDlg& dlg) {
+            const Ui_CVLQtConfigDlg_ui& f = dlg.GetForm();
+            // The chooser button keeps its short text, and says what it does.
+            EXPECT_EQ(f.m_pBrowseClientBtn->text(), QCoreApplication::translate(context, "&..."));
+            QAccessibleInterface* chooser = Info(f.m_pBrowseClientBtn);
+            EXPECT_EQ(chooser->role(), QAccessible::Button);
+            EXPECT_EQ(chooser->text(QAccessible::Name), chooserText);
+            EXPECT_EQ(f.m_pBrowseClientBtn->toolTip(), chooserText);
+            // The timeout says its unit.
+            QAccessibleInterface* timeout = Info(f.m_spnTimeout);
+            EXPECT_EQ(timeout->role(), QAccessible::SpinBox);
+            EXPECT_EQ(timeout->text(QAccessible::Description), unit);
+            EXPECT_EQ(f.m_lblSeconds->text(), unit);
+            ClickCancel(dlg);
+        });
+    }
+}
+
+TEST_F(ConfigDlgTest, FocusComesBackAfterTheClientChooserHoweverItEnds)
+{
+    const std::string client = Home() + "/alm-client";
+    WriteFile(client, "#!/bin/sh\n", 0755);
+    struct Row
+    {
+        const char* name;
+        std::function<void(QFileDialog&)> end;
+        bool chosen;
+    };
+    const Row rows[] = {
+        {"name typed and Enter",
+         [&](QFileDialog& chooser) {
+             auto* name = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+             ASSERT_NE(name, nullptr);
+             name->clear();
+             QTest::keyClicks(name, QString::fromStdString(client));
+             QTest::keyClick(name, Qt::Key_Return);
+         },
+         true},
+        {"picked from the list",
+         [&](QFileDialog& chooser) {
+             chooser.setDirectory(QString::fromStdString(Home()));
+             ASSERT_EQ(ListedNames(chooser, "alm-client"), "alm-client");
+             auto* view = chooser.findChild<QListView*>(QStringLiteral("listView"));
+             ASSERT_NE(view, nullptr);
+             view->setFocus();
+             QTest::keyClick(view, Qt::Key_Home);
+             QTest::keyClick(view, Qt::Key_Return);
+         },
+         true},
+        {"Escape", [](QFileDialog& chooser) { QTest::keyClick(&chooser, Qt::Key_Escape); }, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Run(true, [&](CVLQtConfigDlg& dlg) {
+            QPushButton* button = dlg.GetForm().m_pBrowseClientBtn;
+            ASSERT_TRUE(BecomesActive(dlg));
+            button->setFocus(Qt::ShortcutFocusReason);
+            bool seen = false;
+            bool ended = false;
+            CMVQtModalHook::EnqueueAction([&](QWidget* w) {
+                seen = true;
+                auto* chooser = qobject_cast<QFileDialog*>(w);
+                if (chooser != nullptr) {
+                    ASSERT_TRUE(BecomesActive(*chooser));
+                    r.end(*chooser);
+                    ended = !chooser->isVisible();
+                }
+                if (w->isVisible())
+                    QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+            });
+            // The button's mnemonic, as a keyboard user opens the chooser.
+            // (the button then shows itself pressed for a moment before the chooser opens).
+            QTest::keyClick(&dlg, Qt::Key_Period, Qt::AltModifier);
+            ASSERT_TRUE(QTest::qWaitFor([&]() { return seen; }, 5000)) << "Alt+. opened no chooser";
+            EXPECT_TRUE(ended) << "the chooser did not end the way the row says";
+            EXPECT_EQ(dlg.GetForm().m_pClientPathEdit->text().toStdString(), r.chosen ? client : std::string());
+
+            // The dialog is the active window again, with the focus where it was.
+            EXPECT_TRUE(BecomesActive(dlg));
+            EXPECT_TRUE(Info(&dlg)->state().active);
+            EXPECT_EQ(QApplication::focusWidget(), button);
+            EXPECT_EQ(NameOf(ReaderFocus(dlg)), "m_pBrowseClientBtn");
+            EXPECT_TRUE(Info(button)->state().focused);
+            // Keys act in it, seen: Escape reaches the dialog.
+            dlg.GetForm().m_pClientPathEdit->clear();
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused != nullptr ? focused : &dlg, Qt::Key_Escape);
+            EXPECT_FALSE(dlg.isVisible());
+        });
+    }
+}

@@ -4,12 +4,14 @@
 #include "CVLQtServerWait.h"
 #include "../PlainTextLabels.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -117,6 +120,12 @@ TEST(ServerWaitWindow, FitsItsTitleAndTextAndShowsABusyBarInEveryLanguage)
             EXPECT_GE(window->width(), 320);
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
             EXPECT_GE(window->width(), window->fontMetrics().horizontalAdvance(window->windowTitle()) + 3 * 32);
+            // Title bars the program draws itself (Wayland) centre the title on the whole bar, in
+            // a bold face of at least 14 px, with those buttons on one side: room for them on both.
+            QFont titleFont = window->font();
+            titleFont.setBold(true);
+            titleFont.setPixelSize(std::max(14, QFontInfo(window->font()).pixelSize()));
+            EXPECT_GE(window->width(), QFontMetrics(titleFont).horizontalAdvance(window->windowTitle()) + 2 * 3 * 32);
             EXPECT_GE(window->height(), window->minimumSizeHint().height());
 
             // Nothing can tell how long the server takes: a busy bar, not a percentage.
@@ -126,6 +135,18 @@ TEST(ServerWaitWindow, FitsItsTitleAndTextAndShowsABusyBarInEveryLanguage)
             EXPECT_EQ(bars[0]->maximum(), 0);
             EXPECT_TRUE(bars[0]->isVisible());
             EXPECT_GE(bars[0]->width(), label->width() / 2);
+
+            // What a screen reader is told: the window is an alert that speaks the text; the bar
+            // is named and busy, never a percentage.
+            QAccessibleInterface* windowInfo = QAccessible::queryAccessibleInterface(window);
+            ASSERT_NE(windowInfo, nullptr);
+            EXPECT_EQ(windowInfo->role(), QAccessible::AlertMessage);
+            EXPECT_EQ(windowInfo->text(QAccessible::Name), QString::fromUtf8(r.text));
+            QAccessibleInterface* barInfo = QAccessible::queryAccessibleInterface(bars[0]);
+            ASSERT_NE(barInfo, nullptr);
+            EXPECT_EQ(barInfo->role(), QAccessible::ProgressBar);
+            EXPECT_EQ(barInfo->text(QAccessible::Name), QString::fromUtf8(r.text));
+            EXPECT_TRUE(barInfo->state().busy);
 
             auto* buttons = window->findChild<QDialogButtonBox*>();
             ASSERT_NE(buttons, nullptr);
