@@ -181,6 +181,12 @@ if [ -n "$keep_shot" ]; then
     echo "picture kept as $keep_shot"
 fi
 
+# The preferences dialog as a high-DPI desktop shows it (a scale of 2): the program on a display
+# of its own, its picture taken once the dialog is up.
+echo "== preferences dialog at a scale of 2"
+"$root/scripts/screenshot-hidpi.sh" "$build" "$work/hidpi.png" || fail "no picture of the dialog at a scale of 2"
+echo "picture at a scale of 2: $(identify -format '%wx%h' "$work/hidpi.png")"
+
 # A home whose path holds a space, with the program installed for that user under it. xdg-utils
 # 1.1.3's generic mode (no desktop it knows; this session names none) splits the data folders
 # and the entry's Exec line at spaces: xdg-open never finds such an install and exits with 3,

@@ -5,6 +5,7 @@
 #include "CVLOutsideText.h"
 #include "CVLQtMessageBox.h"
 #include "CVLStringList.h"
+#include "MVQtWidgetUtils.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -106,7 +107,7 @@ int MVAskBox(const CVLString& text, QWidget* parent, QMessageBox::Icon icon, con
 
     CMVChangeCursor cursor(Qt::ArrowCursor);
     QTimer::singleShot(0, &box, [&box, defaultButton]() {
-        box.activateWindow();
+        MVQtActivateWindow(&box);
         if (defaultButton)
             defaultButton->setFocus();
     });
