@@ -96,6 +96,19 @@ Manual: man %2
 </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Every argument that is not an option is a link; several links are
+handled one after the other, in the order given, and the exit
+status is 1 when one of them was not handed on.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  --web-address -- LINK
+             the same, for a LINK given after &quot;--&quot;
+</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CVLDisplayCheck</name>
@@ -109,6 +122,10 @@ Manual: man %2
     </message>
     <message>
         <source>no Qt platform plugin could be initialized</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>only a Wayland display is set and Qt&apos;s Wayland platform plugin is missing (package qtwayland5)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -172,6 +189,10 @@ Do you want to save the changes?</source>
     </message>
     <message>
         <source>seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose the client program</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -122,6 +122,24 @@ Handbuch: man %2
         %1 --help | --version
 </translation>
     </message>
+    <message>
+        <source>Every argument that is not an option is a link; several links are
+handled one after the other, in the order given, and the exit
+status is 1 when one of them was not handed on.
+</source>
+        <translation>Jedes Argument, das keine Option ist, ist ein Link; mehrere Links
+werden nacheinander in der angegebenen Reihenfolge behandelt, und der
+Rückgabewert ist 1, wenn einer von ihnen nicht weitergegeben wurde.
+</translation>
+    </message>
+    <message>
+        <source>  --web-address -- LINK
+             the same, for a LINK given after &quot;--&quot;
+</source>
+        <translation>  --web-address -- LINK
+             dasselbe für einen LINK, der nach &quot;--&quot; steht
+</translation>
+    </message>
 </context>
 <context>
     <name>CVLDisplayCheck</name>
@@ -136,6 +154,10 @@ Handbuch: man %2
     <message>
         <source>no Qt platform plugin could be initialized</source>
         <translation>kein Qt-Plattform-Plugin konnte initialisiert werden</translation>
+    </message>
+    <message>
+        <source>only a Wayland display is set and Qt&apos;s Wayland platform plugin is missing (package qtwayland5)</source>
+        <translation>nur ein Wayland-Display ist gesetzt, und Qts Wayland-Plattform-Plugin fehlt (Paket qtwayland5)</translation>
     </message>
 </context>
 <context>
@@ -200,6 +222,10 @@ Möchten Sie die Änderungen speichern?</translation>
     <message>
         <source>seconds</source>
         <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>Choose the client program</source>
+        <translation>Client-Programm auswählen</translation>
     </message>
 </context>
 <context>
