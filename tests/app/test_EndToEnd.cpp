@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "ProgramRun.h"
 #include "WaitWindowCancel.h"
+#include "XvfbDisplay.h"
 #include "../DeadLoopbackAddress.h"
 #include "../PlainTextLabels.h"
 
@@ -17,7 +18,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QApplication>
 #include <QDialog>
@@ -378,52 +378,26 @@ TEST_F(WebRouteTest, QuickAnswerShowsNoWindowAndSlowOneClosesItsWindow)
 TEST_F(WebRouteTest, NeverAnsweringServerIsCancelledWithEscapeOnAnXDisplay)
 {
     // The real program on a virtual X display, its window found and answered as a person would.
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfb.isEmpty() || xdotool.isEmpty())
+    if (!XvfbDisplay::Available())
         GTEST_SKIP() << "Xvfb and xdotool are needed";
-    QByteArray display;
-    StartHelper(xvfb,
-                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                 QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")},
-                display);
-    ASSERT_FALSE(display.isEmpty());
+    XvfbDisplay display;
+    ASSERT_TRUE(display.Start());
     const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Silent=https://alm.example/web,5"),
                                       QStringLiteral("--delay-ms"), QStringLiteral("600000")});
-    m_ExtraEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    m_ExtraEnvironment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display));
-
-    QProcess program;
-    program.setProcessEnvironment(Environment());
-    program.start(kProgram, {QStringLiteral("vlstudio://127.0.0.1:%1//Silent/dfct?recordID=1").arg(port)});
-    ASSERT_TRUE(program.waitForStarted(5000));
-    QByteArray err;
-    QElapsedTimer t;
-    t.start();
-    while (!err.contains("Contacting 127.0.0.1") && t.elapsed() < kRunMs && program.state() == QProcess::Running) {
-        program.waitForReadyRead(50);
-        err += program.readAllStandardError();
-    }
-    ASSERT_TRUE(err.contains("Contacting 127.0.0.1…")) << err.constData();
-
-    QProcess press;
-    press.setProcessEnvironment(Environment());
-    press.start(xdotool,
-                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                 QStringLiteral("--name"), QStringLiteral("Corvane ALM URL Redirector"), QStringLiteral("windowfocus"),
-                 QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Escape")});
-    ASSERT_TRUE(press.waitForFinished(10000));
-    // Its exit status is no witness: the window can vanish under its last request.
-    t.restart();
-    EXPECT_TRUE(program.waitForFinished(kRunMs))
-        << "Escape did not end the run: " << press.readAllStandardError().constData();
+    QProcessEnvironment env = Environment();
+    display.AddTo(env);
+    const XRun run =
+        display.Run(kProgram, {QStringLiteral("vlstudio://127.0.0.1:%1//Silent/dfct?recordID=1").arg(port)}, env,
+                    XKey{QStringLiteral("Contacting 127.0.0.1…"), QStringLiteral("Escape")}, kRunMs);
+    ASSERT_GE(run.shownMs, 0) << run.stdErr.toStdString();
+    ASSERT_TRUE(run.finished) << "Escape did not end the run: " << run.stdErr.toStdString();
     // Process teardown included; the cancel itself is measured in-process.
-    EXPECT_LT(t.elapsed(), 2000);
-    err += program.readAllStandardError();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 1) << "the user cancelled: the link was not opened";
+    EXPECT_LT(run.ms - run.pressedMs, 2000);
+    EXPECT_TRUE(run.normalExit);
+    EXPECT_EQ(run.exitCode, 1) << "the user cancelled: the link was not opened";
     EXPECT_TRUE(Opened().isEmpty());
-    EXPECT_FALSE(err.contains("server returned a failure")) << "no box after a cancel: " << err.constData();
+    EXPECT_FALSE(run.stdErr.contains(QStringLiteral("server returned a failure")))
+        << "no box after a cancel: " << run.stdErr.toStdString();
 }
 
 TEST_F(WebRouteTest, SlowAnswersInTheRealProgramAfterTheWaitWindow)
@@ -700,61 +674,28 @@ protected:
     void SetUp() override
     {
         EndToEndTest::SetUp();
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        if (!XvfbDisplay::Available())
             GTEST_SKIP() << "Xvfb and xdotool are needed";
-        QByteArray display;
-        StartHelper(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
-                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("640x480x24")},
-                    display);
-        ASSERT_FALSE(display.isEmpty());
-        m_ExtraEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        m_ExtraEnvironment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display));
+        ASSERT_TRUE(m_Display.Start());
     }
 
     // Runs the program on link; when `key` is given, presses it in the program's window once
     // `shownText` is on standard error. The exit status, or -1 when it did not end in time.
     int RunAnswering(const QString& link, const char* shownText, const char* key)
     {
-        QProcess program;
-        program.setProcessEnvironment(Environment());
-        program.start(kProgram, {link});
-        EXPECT_TRUE(program.waitForStarted(5000));
-        if (key != nullptr) {
-            QByteArray err;
-            QElapsedTimer t;
-            t.start();
-            while (!err.contains(shownText) && t.elapsed() < kRunMs && program.state() == QProcess::Running) {
-                program.waitForReadyRead(50);
-                err += program.readAllStandardError();
-            }
-            if (!err.contains(shownText)) {
-                ADD_FAILURE() << "the window never showed: " << err.constData();
-                program.kill();
-                program.waitForFinished(5000);
-                return -1;
-            }
-            QProcess press;
-            press.setProcessEnvironment(Environment());
-            press.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
-                        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                         QStringLiteral("--name"), QStringLiteral("Corvane ALM URL Redirector"),
-                         QStringLiteral("windowfocus"), QStringLiteral("--sync"), QStringLiteral("key"),
-                         QString::fromLatin1(key)});
-            if (!press.waitForFinished(10000))
-                press.kill();
-            press.waitForFinished(1000);
-        }
-        if (!program.waitForFinished(kRunMs)) {
-            program.kill();
-            program.waitForFinished(5000);
+        QProcessEnvironment env = Environment();
+        m_Display.AddTo(env);
+        const XRun run = m_Display.Run(kProgram, {link}, env,
+                                       XKey{QString::fromUtf8(shownText), QString::fromLatin1(key ? key : "")}, kRunMs);
+        if (!run.finished) {
+            EXPECT_TRUE(key == nullptr || run.shownMs >= 0) << "the window never showed: " << run.stdErr.toStdString();
             return -1;
         }
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        return program.exitCode();
+        EXPECT_TRUE(run.normalExit);
+        return run.exitCode;
     }
+
+    XvfbDisplay m_Display;
 };
 }  // namespace
 
@@ -786,7 +727,7 @@ TEST_F(ExitStatusTest, ZeroWhenTheLinkWasHandedOnOneWhenNot)
     for (const Case& c : cases) {
         WriteSettings(c.settings);
         const QString link = QString::fromUtf8(c.link).replace(QStringLiteral("%PORT%"), port);
-        // A dialog writes nothing on standard error: the search waits for its window.
+        // A dialog writes nothing on standard error: its key is pressed once its window shows.
         const int status = RunAnswering(link, c.shown ? c.shown : "", c.key);
         ASSERT_NE(status, -1) << c.name << ": the run did not end";
         EXPECT_EQ(status, c.status) << c.name;

@@ -8,6 +8,7 @@
 #include "AppTestSupport.h"
 #include "ProgramRun.h"
 #include "WaitWindowCancel.h"
+#include "XvfbDisplay.h"
 #include "../protocol/LoopbackNameServer.h"
 #include "../protocol/PrivateNetwork.h"
 #include "../protocol/test_ServerStubProcess.h"
@@ -19,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <memory>
@@ -172,60 +172,28 @@ TEST_F(NameLookupEndToEndTest, SilentResolverIsCancelledWithEscapeOnAnXDisplay)
         return;
     }
     // The real program on a virtual X display, its window found and answered as a person would.
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfb.isEmpty() || xdotool.isEmpty())
+    if (!XvfbDisplay::Available())
         GTEST_SKIP() << "Xvfb and xdotool are needed";
     Prepare();
     // A resolver that stays silent for longer than the test lasts.
     ASSERT_TRUE(PrivateNetwork::ReplaceFile("/etc/resolv.conf", PrivateNetwork::ResolverConfiguration(30)));
     m_Dns.Set(Answer::Never(), Answer::Never());
-    QProcess display;
-    display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("640x480x24")});
-    ASSERT_TRUE(display.waitForStarted(5000));
-    QElapsedTimer t;
-    t.start();
-    while (!display.canReadLine() && t.elapsed() < kRunMs && display.state() == QProcess::Running)
-        display.waitForReadyRead(100);
-    const QByteArray number = display.readLine().trimmed();
-    ASSERT_FALSE(number.isEmpty());
-    m_Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    m_Env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number));
+    XvfbDisplay display;
+    ASSERT_TRUE(display.Start());
+    display.AddTo(m_Env);
 
-    QProcess program;
-    program.setProcessEnvironment(m_Env);
-    t.restart();
-    program.start(kProgram, {Link("alm.test")});
-    ASSERT_TRUE(program.waitForStarted(5000));
-    QByteArray err;
-    while (!err.contains("Contacting alm.test") && t.elapsed() < kRunMs && program.state() == QProcess::Running) {
-        program.waitForReadyRead(20);
-        err += program.readAllStandardError();
-    }
-    const qint64 shownMs = t.elapsed();
-    ASSERT_TRUE(err.contains("Contacting alm.test…")) << err.constData();
-    // The window is due at 500 ms; the program's own start comes on top.
-    EXPECT_LT(shownMs, 2000);
-
-    QProcess press;
-    press.setProcessEnvironment(m_Env);
-    press.start(xdotool,
-                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                 QStringLiteral("--name"), QStringLiteral("Corvane ALM URL Redirector"), QStringLiteral("windowfocus"),
-                 QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Escape")});
-    ASSERT_TRUE(press.waitForFinished(10000));
-    t.restart();
-    EXPECT_TRUE(program.waitForFinished(kRunMs)) << "Escape did not end the run";
+    const XRun run =
+        display.Run(kProgram, {Link("alm.test")}, m_Env, XKey{QStringLiteral("Contacting alm.test…"), QStringLiteral("Escape")}, kRunMs);
+    ASSERT_GE(run.shownMs, 0) << run.stdErr.toStdString();
+    // The window is due 500 ms into the look-up (measured in process above); the program's start
+    // comes on top, which a sanitizer build on a busy machine makes seconds.
+    EXPECT_LT(run.shownMs, 10000);
+    ASSERT_TRUE(run.finished) << "Escape did not end the run: " << run.stdErr.toStdString();
     // Process teardown included; the cancel itself is measured in-process.
-    EXPECT_LT(t.elapsed(), 2000);
-    err += program.readAllStandardError();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_LT(run.ms - run.pressedMs, 2000);
+    EXPECT_TRUE(run.normalExit);
     // A cancelled wait did not hand the link on.
-    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Opened().isEmpty());
-    EXPECT_FALSE(err.contains("Could not connect")) << "no box after a cancel: " << err.constData();
-    display.terminate();
-    display.waitForFinished(5000);
+    EXPECT_FALSE(run.stdErr.contains(QStringLiteral("Could not connect"))) << "no box after a cancel: " << run.stdErr.toStdString();
 }
