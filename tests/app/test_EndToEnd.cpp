@@ -498,6 +498,13 @@ QString HostileText()
     return text;
 }
 
+// A server's base address built to do harm: terminal escapes, a window title, a bidirectional
+// override and a line break.
+QString HostileBaseAddress()
+{
+    return QStringLiteral("https://alm.example/web\x1b[2J\x1b]0;pwned\x07") + QChar(0x202E) + QStringLiteral("gpj\nNEXT");
+}
+
 // What no outside text may bring to a terminal or a log: escapes, other C0 and C1 controls,
 // DEL, bidirectional controls. Line feeds are counted by the callers.
 bool HoldsRawControls(const QString& text)
@@ -526,7 +533,8 @@ TEST_F(WebRouteTest, WebAddressOptionPrintsTheAddressOrOneLinePerBox)
     // Whatever the stored choice: the option always asks the server.
     WriteSettings("openpref:1\n");
     const QString port =
-        StartServer({QStringLiteral("--project"), QStringLiteral("Demo Project=https://alm.example/web,5")});
+        StartServer({QStringLiteral("--project"), QStringLiteral("Demo Project=https://alm.example/web,5"),
+                     QStringLiteral("--project"), QStringLiteral("Hostile=") + HostileBaseAddress() + QStringLiteral(",5")});
     struct Case
     {
         const char* name;
@@ -541,6 +549,9 @@ TEST_F(WebRouteTest, WebAddressOptionPrintsTheAddressOrOneLinePerBox)
         {"unknown project",  "vlstudio://127.0.0.1:%PORT%//Nope/dfct?recordID=1",         1, "", "The project is either not available on the server or the name is incorrect. Contact your Corvane ALM administrator for help. No such project.\n"},
         {"refused",          "vlstudio://127.0.0.1:1//Demo%20Project/dfct?recordID=1",    1, "", nullptr},
         {"invalid link",     "vlstudio://buildsrv//Project/dfct",                         1, "", "The address must contain a port number.\n"},
+        // What a terminal or a script reading the line gets is the escaped text, on one line.
+        {"hostile base address", "vlstudio://127.0.0.1:%PORT%//Hostile/dfct?recordID=1",  0,
+         "https://alm.example/web\\x1B[2J\\x1B]0;pwned\\x07\\u202Egpj\\nNEXT/5/issues/1/\n", ""},
     };
     // clang-format on
     const QString refused =
@@ -635,9 +646,8 @@ TEST_F(WebRouteTest, HostileServerTextIsHarmlessOnStandardErrorAndInTheBox)
 TEST_F(WebRouteTest, HostileBaseAddressReachesTheSystemLogHarmless)
 {
     // The server's base address holds the escapes; the opener refuses what it is given.
-    const QString base =
-        QStringLiteral("https://alm.example/web\x1b[2J\x1b]0;pwned\x07") + QChar(0x202E) + QStringLiteral("gpj");
-    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("B=") + base + QStringLiteral(",5")});
+    const QString port =
+        StartServer({QStringLiteral("--project"), QStringLiteral("B=") + HostileBaseAddress() + QStringLiteral(",5")});
     App().ReloadPrefs();
     CVLString address;
     ASSERT_TRUE(App().HandleGetWebURL(CVLString(QStringLiteral("vlstudio://127.0.0.1:%1//B/dfct?recordID=1").arg(port)),
@@ -661,7 +671,7 @@ TEST_F(WebRouteTest, HostileBaseAddressReachesTheSystemLogHarmless)
     const QString line = QString::fromStdString(SystemLogCapture::Lines()[0]);
     EXPECT_FALSE(HoldsRawControls(line)) << line.toStdString();
     EXPECT_TRUE(
-        line.contains(QStringLiteral("https://alm.example/web\\x1B[2J\\x1B]0;pwned\\x07\\u202Egpj/5/issues/1/")))
+        line.contains(QStringLiteral("https://alm.example/web\\x1B[2J\\x1B]0;pwned\\x07\\u202Egpj\\nNEXT/5/issues/1/")))
         << line.toStdString();
 }
 

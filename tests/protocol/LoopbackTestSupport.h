@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared by the transport tests: frames built independently of the socket (see WireFrames.h),
-// and a listener on 127.0.0.1 for the test to play the peer.
+// and listeners on the loopback for the test to play the peer.
 
 #include <gtest/gtest.h>
 
@@ -40,3 +40,29 @@ inline int ListenOnLoopback(unsigned& port)
     port = ntohs(a.sin_port);
     return fd;
 }
+
+// Listeners on 127.0.0.1 and [::1], same port; connections wait in the backlog.
+struct DualListener
+{
+    bool Open()
+    {
+        v4 = ListenOnLoopback(port);
+        v6 = ::socket(AF_INET6, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(v6, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        a.sin6_addr = in6addr_loopback;
+        a.sin6_port = htons(static_cast<unsigned short>(port));
+        return v4 >= 0 && v6 >= 0 && ::bind(v6, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+               ::listen(v6, 16) == 0;
+    }
+    ~DualListener()
+    {
+        ::close(v4);
+        ::close(v6);
+    }
+    unsigned port = 0;
+    int v4 = -1;
+    int v6 = -1;
+};
