@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 
 #include "CVLReqBuffer.h"
 #include "CVLRequest.h"
+#include "CVLSocket.h"
 #include "CVLSocketInd.h"
 #include "WireFrames.h"
 
@@ -66,3 +69,33 @@ struct DualListener
     int v4 = -1;
     int v6 = -1;
 };
+
+// Connecting to `name` timed against connecting to `numeric`, its address, beside it: pairs of
+// connections to listener's port (taken off its backlog after each) until the name came within
+// maxExtraMs of the numeric address and under maxMs in all, or `pairs` pairs passed without
+// that. A wait the name always pays shows in every pair; the load of a busy machine, which
+// slows both of a pair alike and only some of the pairs, does not. `seen` lists the times.
+inline bool NameConnectsAsSoonAsItsAddress(const char* name, const char* numeric, int listener, unsigned port,
+                                           long long maxExtraMs, long long maxMs, std::string& seen, int pairs = 20)
+{
+    const auto connectMs = [&](const char* host) {
+        CVLSocket socket;
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = socket.ConnectToServer(host, port);
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (ok)
+            ::close(::accept(listener, nullptr, nullptr));
+        return ok ? ms : -1;
+    };
+    for (int i = 0; i < pairs; ++i) {
+        const long long numericMs = connectMs(numeric);
+        const long long nameMs = connectMs(name);
+        seen += std::to_string(nameMs) + " ms against " + std::to_string(numericMs) + " ms; ";
+        if (numericMs < 0 || nameMs < 0)
+            return false;
+        if (nameMs - numericMs < maxExtraMs && nameMs < maxMs)
+            return true;
+    }
+    return false;
+}

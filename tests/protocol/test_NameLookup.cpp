@@ -121,6 +121,32 @@ TEST(NameLookup, ResolverThatAnswersLateOrNeverDoesNotHoldTheConnectionBack)
     }
 }
 
+TEST(NameLookup, NameWithoutIPv6AddressesConnectsAsSoonAsItsAddress)
+{
+    if (!PrivateNetwork::InChild()) {
+        PrivateNetwork::RunThisTestInChild();
+        return;
+    }
+    // The whole-name answer tells that the name has no IPv6 address (the name server has no
+    // AAAA record, or the hosts file no IPv6 line): its IPv4 addresses go at once, not after
+    // the resolution delay, on every connection.
+    LoopbackNameServer dns;
+    std::string why;
+    ASSERT_TRUE(dns.Start(why)) << why;
+    dns.Set(Answer::Now("127.0.0.1"), Answer::None());
+    ASSERT_TRUE(PrivateNetwork::ReplaceFile("/etc/hosts", "127.0.0.1 localhost\n::1 localhost\n127.0.0.1 listed.test\n"));
+    DualListener server;
+    ASSERT_TRUE(server.Open());
+    for (const char* name : {"alm.test", "listed.test"}) {
+        SCOPED_TRACE(name);
+        std::string seen;
+        EXPECT_TRUE(NameConnectsAsSoonAsItsAddress(name, "127.0.0.1", server.v4, server.port,
+                                                   CVLNameLookup::kResolutionDelayMs / 2,
+                                                   CVLNameLookup::kResolutionDelayMs, seen))
+            << seen;
+    }
+}
+
 TEST(NameLookup, SilentResolverWaitEndsWithTheHookOrTheBound)
 {
     if (!PrivateNetwork::InChild()) {

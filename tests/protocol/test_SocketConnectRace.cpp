@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CVLNameLookup.h"
 #include "CVLSocket.h"
 #include "LoopbackTestSupport.h"
 #include "PrivateNetwork.h"
@@ -225,4 +226,24 @@ TEST(SocketConnectRace, FamiliesTakeTurnsPastTwoDeadAddressesOfEach)
         EXPECT_GE(ms, c.minMs - 10);
         EXPECT_LT(ms, c.minMs + 3000);
     }
+}
+
+TEST(SocketConnectRace, NameWithIPv4AddressesOnlyConnectsAsSoonAsItsAddress)
+{
+    if (!std::getenv(kChildMark)) {
+        RunThisTestInChild();
+        return;
+    }
+    // Child. The resolver's answer for the whole name says that it has no IPv6 address: nothing
+    // is left to wait for, so its IPv4 address goes at once, not after the resolution delay.
+    unsigned port = 0;
+    const int listener = ListenOnLoopback(port);
+    ASSERT_GE(listener, 0);
+    std::ofstream(std::getenv("NSS_WRAPPER_HOSTS")) << "127.0.0.1 v4only.test\n";
+    std::string seen;
+    EXPECT_TRUE(NameConnectsAsSoonAsItsAddress("v4only.test", "127.0.0.1", listener, port,
+                                               CVLNameLookup::kResolutionDelayMs / 2,
+                                               CVLNameLookup::kResolutionDelayMs, seen))
+        << seen;
+    close(listener);
 }
