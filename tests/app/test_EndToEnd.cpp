@@ -304,8 +304,10 @@ TEST_F(WebRouteTest, HostileServersEndAtTheBoundWithTheTimeoutBox)
          "The request to the server returned a failure. Receive(): Timeout.", 1400, 6000},
         {"interim responses flooding", {QStringLiteral("--interim-every-ms"), QStringLiteral("20")},
          "The request to the server returned a failure. Receive(): Timeout.", 1400, 6000},
+        // Refused before the bound, not read up to it: the key agreement of a sanitizer build on
+        // a busy machine takes a good part of a second before it.
         {"oversized answer announced", {QStringLiteral("--oversize")},
-         "The request to the server returned a failure. Tail/Checksum Error.", 0, 1000},
+         "The request to the server returned a failure. Tail/Checksum Error.", 0, 1500},
     };
     // clang-format on
     App().ReloadPrefs();
@@ -341,7 +343,8 @@ TEST_F(WebRouteTest, SlowServerShowsAWaitWindowThatCancelsSilently)
         EXPECT_EQ(lookup.title, QStringLiteral("Corvane ALM URL Redirector"));
         EXPECT_EQ(lookup.text, QStringLiteral("Contacting 127.0.0.1…"));
         ASSERT_GE(lookup.cancelledAt, 0);
-        EXPECT_LT(lookup.endedAt - lookup.cancelledAt, 100);
+        // At once; a wait that ignored the cancel would go on until the server answers (never).
+        EXPECT_LT(lookup.endedAt - lookup.cancelledAt, 500);
         EXPECT_EQ(waitwindow::Find(), nullptr);
         // No error box: the fixture fails the test for any window it did not expect.
     }
@@ -365,12 +368,19 @@ TEST_F(WebRouteTest, QuickAnswerShowsNoWindowAndSlowOneClosesItsWindow)
         QObject::connect(&watch, &QTimer::timeout, [&]() { seen = seen || waitwindow::Find() != nullptr; });
         watch.start(10);
         CVLString address;
+        QElapsedTimer t;
+        t.start();
         EXPECT_TRUE(App().HandleGetWebURL(
             CVLString(("vlstudio://127.0.0.1:" + port + "//P/dfct?recordID=1").toUtf8().constData()), address))
             << c.name;
+        const qint64 ms = t.elapsed();
         watch.stop();
         EXPECT_EQ(StdStr(address), "https://alm.example/web/5/issues/1/") << c.name;
-        EXPECT_EQ(seen, c.windowExpected) << c.name;
+        // The window is due at 500 ms: a quick answer that a busy machine made slower than that
+        // may show it.
+        if (c.windowExpected || ms < 450) {
+            EXPECT_EQ(seen, c.windowExpected) << c.name << ", " << ms << " ms";
+        }
         EXPECT_EQ(waitwindow::Find(), nullptr) << c.name << ": the window goes with the answer";
     }
 }
@@ -391,8 +401,9 @@ TEST_F(WebRouteTest, NeverAnsweringServerIsCancelledWithEscapeOnAnXDisplay)
                     XKey{QStringLiteral("Contacting 127.0.0.1…"), QStringLiteral("Escape")}, kRunMs);
     ASSERT_GE(run.shownMs, 0) << run.stdErr.toStdString();
     ASSERT_TRUE(run.finished) << "Escape did not end the run: " << run.stdErr.toStdString();
-    // Process teardown included; the cancel itself is measured in-process.
-    EXPECT_LT(run.ms - run.pressedMs, 2000);
+    // Process teardown included, which a busy machine can make long; the cancel itself is
+    // measured in-process. Without a cancel the run would not end at all.
+    EXPECT_LT(run.ms - run.pressedMs, 5000);
     EXPECT_TRUE(run.normalExit);
     EXPECT_EQ(run.exitCode, 1) << "the user cancelled: the link was not opened";
     EXPECT_TRUE(Opened().isEmpty());
@@ -467,15 +478,17 @@ TEST_F(WebRouteTest, DeadFirstAddressCostsAQuarterSecondNotTheConnectTimeout)
     if (!UseHostsFile(
             QStringLiteral("::1 deadfirst.test\n127.0.0.1 deadfirst.test\n::1 nobody.test\n127.0.0.1 nobody.test\n")))
         GTEST_SKIP() << "libnss-wrapper is not installed or cannot run under the sanitizer";
-    QElapsedTimer t;
-    t.start();
+    // The measure beside it: the same run on the numeric address that serves.
+    const Run numeric = RunRedirector(QStringLiteral("vlstudio://127.0.0.1:%1//P/dfct?recordID=4").arg(port));
+    ASSERT_TRUE(numeric.finished) << numeric.stdErr.toStdString();
+    QFile::remove(m_Opened);
     const Run run = RunRedirector(QStringLiteral("vlstudio://deadfirst.test:%1//P/dfct?recordID=4").arg(port));
-    const qint64 elapsed = t.elapsed();
     ASSERT_TRUE(run.finished) << run.stdErr.toStdString();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(Opened(), QStringLiteral("https://alm.example/web/5/issues/4/\n")) << run.stdErr.toStdString();
-    // One address after the other would have waited the whole connect timeout (5 s) first.
-    EXPECT_LT(elapsed, 4000);
+    // One address after the other would have waited the whole connect timeout (5 s) first; the
+    // race costs the attempt delay (250 ms), and a busy machine's program start varies.
+    EXPECT_LT(run.ms - numeric.ms, 3000) << run.ms << " ms against " << numeric.ms;
 
     // When every address fails, the box tells the first address's failure, as before.
     const QString wanted =

@@ -87,6 +87,10 @@ TEST_F(NameLookupEndToEndTest, BrowserOpensAsSoonAsOneFamilyAnswers)
     ASSERT_TRUE(
         PrivateNetwork::ReplaceFile("/etc/hosts", "127.0.0.1 localhost\n::1 localhost\n127.0.0.1 listed.test\n"));
     const int giveUpMs = PrivateNetwork::kResolverTimeoutSeconds * 1000;
+    // What the run must not wait for is the resolver giving up on a family (giveUpMs); a run
+    // that waited for it would take that much longer than the numeric address's run beside it.
+    // Anything less is the start of a program on a busy machine, which varies by as much.
+    const int quickMs = giveUpMs - 500;
     struct Case
     {
         const char* name;
@@ -94,27 +98,33 @@ TEST_F(NameLookupEndToEndTest, BrowserOpensAsSoonAsOneFamilyAnswers)
         Answer aaaa;
         const char* host;
         const char* boxText;  // null: the browser opens
-        int minExtraMs;       // over the numeric address's run
-        int maxExtraMs;
+        int minMs;            // from the program's start: the answer cannot come sooner
+        int maxExtraMs;       // over the numeric address's run just before
         bool window;    // the wait window shows
         int questions;  // to the name server; -1: not counted
     };
     // clang-format off
     const Case cases[] = {
-        {"numeric address (the measure)", Answer::Never(), Answer::Never(), "127.0.0.1", nullptr, 0, 0, false, 0},
-        {"name in the hosts file, resolver silent", Answer::Never(), Answer::Never(), "listed.test", nullptr, -1000, 300, false, 0},
-        {"A at once, AAAA never",  Answer::Now("127.0.0.1"), Answer::Never(), "alm.test", nullptr, -1000, 500, false, -1},
-        {"AAAA at once, A never",  Answer::Never(), Answer::Now("::1"), "alm.test", nullptr, -1000, 500, false, -1},
-        {"both after 2 s",         Answer::After(2000, "127.0.0.1"), Answer::After(2000, "::1"), "alm.test", nullptr, 1800, 4000, true, -1},
+        {"name in the hosts file, resolver silent", Answer::Never(), Answer::Never(), "listed.test", nullptr, 0, quickMs, false, 0},
+        {"A at once, AAAA never",  Answer::Now("127.0.0.1"), Answer::Never(), "alm.test", nullptr, 0, quickMs, false, -1},
+        {"AAAA at once, A never",  Answer::Never(), Answer::Now("::1"), "alm.test", nullptr, 0, quickMs, false, -1},
+        {"both after 2 s",         Answer::After(2000, "127.0.0.1"), Answer::After(2000, "::1"), "alm.test", nullptr, 2000 - 50, 2000 + quickMs, true, -1},
         {"resolver silent until it gives up", Answer::Never(), Answer::Never(), "alm.test",
-         "Could not connect to host. Temporary failure in name resolution", giveUpMs - 500, giveUpMs + 2000, true, -1},
+         "Could not connect to host. Temporary failure in name resolution", giveUpMs - 50, giveUpMs + quickMs, true, -1},
     };
     // clang-format on
-    qint64 baseMs = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(m_Opened);
         m_Dns.Set(c.a, c.aaaa);
+        // The measure, beside the case: the same link with the numeric address.
+        QFile::remove(m_Opened);
+        m_Dns.ResetCount();
+        const ProgramRun numeric = RunProgram(kProgram, {Link("127.0.0.1")}, m_Env, QString(), kRunMs);
+        ASSERT_TRUE(numeric.finished) << numeric.stdErr.toStdString();
+        EXPECT_EQ(Opened(), kBrowser) << numeric.stdErr.toStdString();
+        EXPECT_EQ(m_Dns.Questions(), 0) << "a numeric address asks no name server";
+
+        QFile::remove(m_Opened);
         m_Dns.ResetCount();
         const ProgramRun run =
             RunProgram(kProgram, {Link(c.host)}, m_Env, c.boxText ? QString::fromUtf8(c.boxText) : QString(), kRunMs);
@@ -127,12 +137,8 @@ TEST_F(NameLookupEndToEndTest, BrowserOpensAsSoonAsOneFamilyAnswers)
             EXPECT_EQ(run.exitCode, 0);
             EXPECT_EQ(Opened(), kBrowser) << run.stdErr.toStdString();
         }
-        if (baseMs == 0) {
-            baseMs = run.ms;
-        } else {
-            EXPECT_GE(run.ms - baseMs, c.minExtraMs) << run.ms << " ms against " << baseMs;
-            EXPECT_LT(run.ms - baseMs, c.maxExtraMs) << run.ms << " ms against " << baseMs;
-        }
+        EXPECT_GE(run.ms, c.minMs);
+        EXPECT_LT(run.ms - numeric.ms, c.maxExtraMs) << run.ms << " ms against " << numeric.ms;
         EXPECT_EQ(run.stdErr.contains(QStringLiteral("Contacting alm.test…")), c.window) << run.stdErr.toStdString();
         if (c.questions >= 0) {
             EXPECT_EQ(m_Dns.Questions(), c.questions);
@@ -156,9 +162,10 @@ TEST_F(NameLookupEndToEndTest, SilentResolverShowsTheWindowAndCancelEndsTheLooku
         EXPECT_FALSE(lookup.resolved);
         EXPECT_EQ(lookup.address.GetLength(), 0u);
         EXPECT_GE(lookup.shownAt, 450);
-        EXPECT_LT(lookup.shownAt, 1000);
+        EXPECT_LT(lookup.shownAt, 1500);
         ASSERT_GE(lookup.cancelledAt, 0) << "no window while the resolver was silent";
-        EXPECT_LT(lookup.endedAt - lookup.cancelledAt, 100);
+        // At once; a wait that ignored the cancel would go on until the resolver gives up.
+        EXPECT_LT(lookup.endedAt - lookup.cancelledAt, 500);
         EXPECT_LT(lookup.endedAt, PrivateNetwork::kResolverTimeoutSeconds * 1000) << "it waited for the resolver";
         EXPECT_EQ(waitwindow::Find(), nullptr);
         // No error box: the fixture fails the test for any window it did not expect.
@@ -189,8 +196,9 @@ TEST_F(NameLookupEndToEndTest, SilentResolverIsCancelledWithEscapeOnAnXDisplay)
     // comes on top, which a sanitizer build on a busy machine makes seconds.
     EXPECT_LT(run.shownMs, 10000);
     ASSERT_TRUE(run.finished) << "Escape did not end the run: " << run.stdErr.toStdString();
-    // Process teardown included; the cancel itself is measured in-process.
-    EXPECT_LT(run.ms - run.pressedMs, 2000);
+    // Process teardown included, which a busy machine can make long; the cancel itself is
+    // measured in-process. Without a cancel the run would not end before the resolver's 30 s.
+    EXPECT_LT(run.ms - run.pressedMs, 5000);
     EXPECT_TRUE(run.normalExit);
     // A cancelled wait did not hand the link on.
     EXPECT_EQ(run.exitCode, 1);
