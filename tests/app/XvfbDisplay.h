@@ -144,8 +144,8 @@ public:
              int limitMs) const
     {
         XRun run;
-        for (run.tries = 1; run.tries <= kTries; ++run.tries) {
-            run = RunOnce(program, args, env, press, limitMs, run.tries);
+        for (int tries = 1; tries <= kTries; ++tries) {
+            run = RunOnce(program, args, env, press, limitMs, tries);
             if (!run.finished || !RefusedByTheDisplay(run.stdErr))
                 break;
         }

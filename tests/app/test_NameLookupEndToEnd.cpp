@@ -108,7 +108,9 @@ TEST_F(NameLookupEndToEndTest, BrowserOpensAsSoonAsOneFamilyAnswers)
         {"name in the hosts file, resolver silent", Answer::Never(), Answer::Never(), "listed.test", nullptr, 0, quickMs, false, 0},
         {"A at once, AAAA never",  Answer::Now("127.0.0.1"), Answer::Never(), "alm.test", nullptr, 0, quickMs, false, -1},
         {"AAAA at once, A never",  Answer::Never(), Answer::Now("::1"), "alm.test", nullptr, 0, quickMs, false, -1},
-        {"both after 2 s",         Answer::After(2000, "127.0.0.1"), Answer::After(2000, "::1"), "alm.test", nullptr, 2000 - 50, 2000 + quickMs, true, -1},
+        // Well before the resolver gives up (answers at its own time would race it), well after
+        // the wait window is due.
+        {"both after 1 s",         Answer::After(1000, "127.0.0.1"), Answer::After(1000, "::1"), "alm.test", nullptr, 1000 - 50, 1000 + quickMs, true, -1},
         {"resolver silent until it gives up", Answer::Never(), Answer::Never(), "alm.test",
          "Could not connect to host. Temporary failure in name resolution", giveUpMs - 50, giveUpMs + quickMs, true, -1},
     };

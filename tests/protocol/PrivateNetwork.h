@@ -88,7 +88,24 @@ inline bool AddLoopbackAddress(const char* address)
     }
     const bool added = ::ioctl(fd, SIOCSIFADDR, &request) == 0;
     ::close(fd);
-    return added;
+    if (!added)
+        return false;
+    // The kernel makes it usable a moment later, from a queue of its own (later on a busy
+    // machine): until a socket can be bound to it.
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = request.addr;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        const int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+        const bool usable = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        if (probe >= 0)
+            ::close(probe);
+        if (usable)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 namespace detail {
