@@ -515,7 +515,8 @@ QString HostileText()
 // override and a line break.
 QString HostileBaseAddress()
 {
-    return QStringLiteral("https://alm.example/web\x1b[2J\x1b]0;pwned\x07") + QChar(0x202E) + QStringLiteral("gpj\nNEXT");
+    return QStringLiteral("https://alm.example/web\x1b[2J\x1b]0;pwned\x07") + QChar(0x202E) +
+           QStringLiteral("gpj\nNEXT");
 }
 
 // What no outside text may bring to a terminal or a log: escapes, other C0 and C1 controls,
@@ -545,9 +546,9 @@ TEST_F(WebRouteTest, WebAddressOptionPrintsTheAddressOrOneLinePerBox)
 {
     // Whatever the stored choice: the option always asks the server.
     WriteSettings("openpref:1\n");
-    const QString port =
-        StartServer({QStringLiteral("--project"), QStringLiteral("Demo Project=https://alm.example/web,5"),
-                     QStringLiteral("--project"), QStringLiteral("Hostile=") + HostileBaseAddress() + QStringLiteral(",5")});
+    const QString port = StartServer(
+        {QStringLiteral("--project"), QStringLiteral("Demo Project=https://alm.example/web,5"),
+         QStringLiteral("--project"), QStringLiteral("Hostile=") + HostileBaseAddress() + QStringLiteral(",5")});
     struct Case
     {
         const char* name;

@@ -100,8 +100,8 @@ TEST_F(NameLookupEndToEndTest, BrowserOpensAsSoonAsOneFamilyAnswers)
         const char* boxText;  // null: the browser opens
         int minMs;            // from the program's start: the answer cannot come sooner
         int maxExtraMs;       // over the numeric address's run just before
-        bool window;    // the wait window shows
-        int questions;  // to the name server; -1: not counted
+        bool window;          // the wait window shows
+        int questions;        // to the name server; -1: not counted
     };
     // clang-format off
     const Case cases[] = {
@@ -191,8 +191,8 @@ TEST_F(NameLookupEndToEndTest, SilentResolverIsCancelledWithEscapeOnAnXDisplay)
     ASSERT_TRUE(display.Start());
     display.AddTo(m_Env);
 
-    const XRun run =
-        display.Run(kProgram, {Link("alm.test")}, m_Env, XKey{QStringLiteral("Contacting alm.test…"), QStringLiteral("Escape")}, kRunMs);
+    const XRun run = display.Run(kProgram, {Link("alm.test")}, m_Env,
+                                 XKey{QStringLiteral("Contacting alm.test…"), QStringLiteral("Escape")}, kRunMs);
     ASSERT_GE(run.shownMs, 0) << run.stdErr.toStdString();
     // The window is due 500 ms into the look-up (measured in process above); the program's start
     // comes on top, which a sanitizer build on a busy machine makes seconds.
@@ -205,5 +205,6 @@ TEST_F(NameLookupEndToEndTest, SilentResolverIsCancelledWithEscapeOnAnXDisplay)
     // A cancelled wait did not hand the link on.
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Opened().isEmpty());
-    EXPECT_FALSE(run.stdErr.contains(QStringLiteral("Could not connect"))) << "no box after a cancel: " << run.stdErr.toStdString();
+    EXPECT_FALSE(run.stdErr.contains(QStringLiteral("Could not connect")))
+        << "no box after a cancel: " << run.stdErr.toStdString();
 }

@@ -138,7 +138,8 @@ TEST(NameLookup, NameWithoutIPv6AddressesConnectsAsSoonAsItsAddress)
     std::string why;
     ASSERT_TRUE(dns.Start(why)) << why;
     dns.Set(Answer::Now("127.0.0.1"), Answer::None());
-    ASSERT_TRUE(PrivateNetwork::ReplaceFile("/etc/hosts", "127.0.0.1 localhost\n::1 localhost\n127.0.0.1 listed.test\n"));
+    ASSERT_TRUE(
+        PrivateNetwork::ReplaceFile("/etc/hosts", "127.0.0.1 localhost\n::1 localhost\n127.0.0.1 listed.test\n"));
     DualListener server;
     ASSERT_TRUE(server.Open());
     for (const char* name : {"alm.test", "listed.test"}) {

@@ -242,8 +242,8 @@ TEST(SocketConnectRace, NameWithIPv4AddressesOnlyConnectsAsSoonAsItsAddress)
     std::ofstream(std::getenv("NSS_WRAPPER_HOSTS")) << "127.0.0.1 v4only.test\n";
     std::string seen;
     EXPECT_TRUE(NameConnectsAsSoonAsItsAddress("v4only.test", "127.0.0.1", listener, port,
-                                               CVLNameLookup::kResolutionDelayMs / 2,
-                                               CVLNameLookup::kResolutionDelayMs, seen))
+                                               CVLNameLookup::kResolutionDelayMs / 2, CVLNameLookup::kResolutionDelayMs,
+                                               seen))
         << seen;
     close(listener);
 }
