@@ -155,15 +155,24 @@ normal_tree_checks() {
     return $rc
 }
 
+# Debug information of line tables only (gcc -g1, clang -gline-tables-only): what a backtrace
+# and a sanitizer report print, function, file and line, without the types and variables of full
+# -g, which cost a fifth to a quarter of the compile time and more of the link time, and which
+# nothing in this command reads.
+gcc_flags="-O2 -g1 -DNDEBUG"
+clang_flags="-O2 -gline-tables-only -DNDEBUG"
+
 # clang: with the sanitizers it compiles this code in half the time gcc takes, and the fuzz
 # targets need it; so the one sanitizer tree serves the tests and the fuzzing. (The normal tree
 # stays with gcc: two compilers' warnings and code generation instead of one.)
 sanitizer_build() {
     "$root/scripts/build.sh" build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DVL_SANITIZE=ON -DVL_BUILD_FUZZ=ON
+        -DVL_SANITIZE=ON -DVL_BUILD_FUZZ=ON \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$clang_flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$clang_flags"
 }
 
-run_step "build" "$root/scripts/build.sh" build -DVL_SANITIZE=OFF || abort
+run_step "build" "$root/scripts/build.sh" build -DVL_SANITIZE=OFF \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$gcc_flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$gcc_flags" || abort
 start_step "normal-tree-checks" normal_tree_checks
 
 run_step "sanitizer build" sanitizer_build || abort

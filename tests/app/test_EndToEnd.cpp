@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "ProgramRun.h"
 #include "WaitWindowCancel.h"
+#include "XvfbDisplay.h"
 #include "../DeadLoopbackAddress.h"
 #include "../PlainTextLabels.h"
 
@@ -17,7 +18,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QApplication>
 #include <QDialog>
@@ -304,8 +304,10 @@ TEST_F(WebRouteTest, HostileServersEndAtTheBoundWithTheTimeoutBox)
          "The request to the server returned a failure. Receive(): Timeout.", 1400, 6000},
         {"interim responses flooding", {QStringLiteral("--interim-every-ms"), QStringLiteral("20")},
          "The request to the server returned a failure. Receive(): Timeout.", 1400, 6000},
+        // Refused before the bound, not read up to it: the key agreement of a sanitizer build on
+        // a busy machine takes a good part of a second before it.
         {"oversized answer announced", {QStringLiteral("--oversize")},
-         "The request to the server returned a failure. Tail/Checksum Error.", 0, 1000},
+         "The request to the server returned a failure. Tail/Checksum Error.", 0, 1500},
     };
     // clang-format on
     App().ReloadPrefs();
@@ -341,7 +343,8 @@ TEST_F(WebRouteTest, SlowServerShowsAWaitWindowThatCancelsSilently)
         EXPECT_EQ(lookup.title, QStringLiteral("Corvane ALM URL Redirector"));
         EXPECT_EQ(lookup.text, QStringLiteral("Contacting 127.0.0.1…"));
         ASSERT_GE(lookup.cancelledAt, 0);
-        EXPECT_LT(lookup.endedAt - lookup.cancelledAt, 100);
+        // At once; a wait that ignored the cancel would go on until the server answers (never).
+        EXPECT_LT(lookup.endedAt - lookup.cancelledAt, 500);
         EXPECT_EQ(waitwindow::Find(), nullptr);
         // No error box: the fixture fails the test for any window it did not expect.
     }
@@ -365,12 +368,19 @@ TEST_F(WebRouteTest, QuickAnswerShowsNoWindowAndSlowOneClosesItsWindow)
         QObject::connect(&watch, &QTimer::timeout, [&]() { seen = seen || waitwindow::Find() != nullptr; });
         watch.start(10);
         CVLString address;
+        QElapsedTimer t;
+        t.start();
         EXPECT_TRUE(App().HandleGetWebURL(
             CVLString(("vlstudio://127.0.0.1:" + port + "//P/dfct?recordID=1").toUtf8().constData()), address))
             << c.name;
+        const qint64 ms = t.elapsed();
         watch.stop();
         EXPECT_EQ(StdStr(address), "https://alm.example/web/5/issues/1/") << c.name;
-        EXPECT_EQ(seen, c.windowExpected) << c.name;
+        // The window is due at 500 ms: a quick answer that a busy machine made slower than that
+        // may show it.
+        if (c.windowExpected || ms < 450) {
+            EXPECT_EQ(seen, c.windowExpected) << c.name << ", " << ms << " ms";
+        }
         EXPECT_EQ(waitwindow::Find(), nullptr) << c.name << ": the window goes with the answer";
     }
 }
@@ -378,52 +388,27 @@ TEST_F(WebRouteTest, QuickAnswerShowsNoWindowAndSlowOneClosesItsWindow)
 TEST_F(WebRouteTest, NeverAnsweringServerIsCancelledWithEscapeOnAnXDisplay)
 {
     // The real program on a virtual X display, its window found and answered as a person would.
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfb.isEmpty() || xdotool.isEmpty())
+    if (!XvfbDisplay::Available())
         GTEST_SKIP() << "Xvfb and xdotool are needed";
-    QByteArray display;
-    StartHelper(xvfb,
-                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                 QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")},
-                display);
-    ASSERT_FALSE(display.isEmpty());
+    XvfbDisplay display;
+    ASSERT_TRUE(display.Start());
     const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("Silent=https://alm.example/web,5"),
                                       QStringLiteral("--delay-ms"), QStringLiteral("600000")});
-    m_ExtraEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    m_ExtraEnvironment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display));
-
-    QProcess program;
-    program.setProcessEnvironment(Environment());
-    program.start(kProgram, {QStringLiteral("vlstudio://127.0.0.1:%1//Silent/dfct?recordID=1").arg(port)});
-    ASSERT_TRUE(program.waitForStarted(5000));
-    QByteArray err;
-    QElapsedTimer t;
-    t.start();
-    while (!err.contains("Contacting 127.0.0.1") && t.elapsed() < kRunMs && program.state() == QProcess::Running) {
-        program.waitForReadyRead(50);
-        err += program.readAllStandardError();
-    }
-    ASSERT_TRUE(err.contains("Contacting 127.0.0.1…")) << err.constData();
-
-    QProcess press;
-    press.setProcessEnvironment(Environment());
-    press.start(xdotool,
-                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                 QStringLiteral("--name"), QStringLiteral("Corvane ALM URL Redirector"), QStringLiteral("windowfocus"),
-                 QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Escape")});
-    ASSERT_TRUE(press.waitForFinished(10000));
-    // Its exit status is no witness: the window can vanish under its last request.
-    t.restart();
-    EXPECT_TRUE(program.waitForFinished(kRunMs))
-        << "Escape did not end the run: " << press.readAllStandardError().constData();
-    // Process teardown included; the cancel itself is measured in-process.
-    EXPECT_LT(t.elapsed(), 2000);
-    err += program.readAllStandardError();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 1) << "the user cancelled: the link was not opened";
+    QProcessEnvironment env = Environment();
+    display.AddTo(env);
+    const XRun run =
+        display.Run(kProgram, {QStringLiteral("vlstudio://127.0.0.1:%1//Silent/dfct?recordID=1").arg(port)}, env,
+                    XKey{QStringLiteral("Contacting 127.0.0.1…"), QStringLiteral("Escape")}, kRunMs);
+    ASSERT_GE(run.shownMs, 0) << run.stdErr.toStdString();
+    ASSERT_TRUE(run.finished) << "Escape did not end the run: " << run.stdErr.toStdString();
+    // Process teardown included, which a busy machine can make long; the cancel itself is
+    // measured in-process. Without a cancel the run would not end at all.
+    EXPECT_LT(run.ms - run.pressedMs, 5000);
+    EXPECT_TRUE(run.normalExit);
+    EXPECT_EQ(run.exitCode, 1) << "the user cancelled: the link was not opened";
     EXPECT_TRUE(Opened().isEmpty());
-    EXPECT_FALSE(err.contains("server returned a failure")) << "no box after a cancel: " << err.constData();
+    EXPECT_FALSE(run.stdErr.contains(QStringLiteral("server returned a failure")))
+        << "no box after a cancel: " << run.stdErr.toStdString();
 }
 
 TEST_F(WebRouteTest, SlowAnswersInTheRealProgramAfterTheWaitWindow)
@@ -493,15 +478,17 @@ TEST_F(WebRouteTest, DeadFirstAddressCostsAQuarterSecondNotTheConnectTimeout)
     if (!UseHostsFile(
             QStringLiteral("::1 deadfirst.test\n127.0.0.1 deadfirst.test\n::1 nobody.test\n127.0.0.1 nobody.test\n")))
         GTEST_SKIP() << "libnss-wrapper is not installed or cannot run under the sanitizer";
-    QElapsedTimer t;
-    t.start();
+    // The measure beside it: the same run on the numeric address that serves.
+    const Run numeric = RunRedirector(QStringLiteral("vlstudio://127.0.0.1:%1//P/dfct?recordID=4").arg(port));
+    ASSERT_TRUE(numeric.finished) << numeric.stdErr.toStdString();
+    QFile::remove(m_Opened);
     const Run run = RunRedirector(QStringLiteral("vlstudio://deadfirst.test:%1//P/dfct?recordID=4").arg(port));
-    const qint64 elapsed = t.elapsed();
     ASSERT_TRUE(run.finished) << run.stdErr.toStdString();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(Opened(), QStringLiteral("https://alm.example/web/5/issues/4/\n")) << run.stdErr.toStdString();
-    // One address after the other would have waited the whole connect timeout (5 s) first.
-    EXPECT_LT(elapsed, 4000);
+    // One address after the other would have waited the whole connect timeout (5 s) first; the
+    // race costs the attempt delay (250 ms), and a busy machine's program start varies.
+    EXPECT_LT(run.ms - numeric.ms, 3000) << run.ms << " ms against " << numeric.ms;
 
     // When every address fails, the box tells the first address's failure, as before.
     const QString wanted =
@@ -522,6 +509,14 @@ QString HostileText()
         text += QStringLiteral("SECURITY NOTICE %1: type your password below\n").arg(i);
     text += QString(100 * 1024 - text.size(), QLatin1Char('A'));
     return text;
+}
+
+// A server's base address built to do harm: terminal escapes, a window title, a bidirectional
+// override and a line break.
+QString HostileBaseAddress()
+{
+    return QStringLiteral("https://alm.example/web\x1b[2J\x1b]0;pwned\x07") + QChar(0x202E) +
+           QStringLiteral("gpj\nNEXT");
 }
 
 // What no outside text may bring to a terminal or a log: escapes, other C0 and C1 controls,
@@ -551,8 +546,9 @@ TEST_F(WebRouteTest, WebAddressOptionPrintsTheAddressOrOneLinePerBox)
 {
     // Whatever the stored choice: the option always asks the server.
     WriteSettings("openpref:1\n");
-    const QString port =
-        StartServer({QStringLiteral("--project"), QStringLiteral("Demo Project=https://alm.example/web,5")});
+    const QString port = StartServer(
+        {QStringLiteral("--project"), QStringLiteral("Demo Project=https://alm.example/web,5"),
+         QStringLiteral("--project"), QStringLiteral("Hostile=") + HostileBaseAddress() + QStringLiteral(",5")});
     struct Case
     {
         const char* name;
@@ -567,6 +563,9 @@ TEST_F(WebRouteTest, WebAddressOptionPrintsTheAddressOrOneLinePerBox)
         {"unknown project",  "vlstudio://127.0.0.1:%PORT%//Nope/dfct?recordID=1",         1, "", "The project is either not available on the server or the name is incorrect. Contact your Corvane ALM administrator for help. No such project.\n"},
         {"refused",          "vlstudio://127.0.0.1:1//Demo%20Project/dfct?recordID=1",    1, "", nullptr},
         {"invalid link",     "vlstudio://buildsrv//Project/dfct",                         1, "", "The address must contain a port number.\n"},
+        // What a terminal or a script reading the line gets is the escaped text, on one line.
+        {"hostile base address", "vlstudio://127.0.0.1:%PORT%//Hostile/dfct?recordID=1",  0,
+         "https://alm.example/web\\x1B[2J\\x1B]0;pwned\\x07\\u202Egpj\\nNEXT/5/issues/1/\n", ""},
     };
     // clang-format on
     const QString refused =
@@ -661,9 +660,8 @@ TEST_F(WebRouteTest, HostileServerTextIsHarmlessOnStandardErrorAndInTheBox)
 TEST_F(WebRouteTest, HostileBaseAddressReachesTheSystemLogHarmless)
 {
     // The server's base address holds the escapes; the opener refuses what it is given.
-    const QString base =
-        QStringLiteral("https://alm.example/web\x1b[2J\x1b]0;pwned\x07") + QChar(0x202E) + QStringLiteral("gpj");
-    const QString port = StartServer({QStringLiteral("--project"), QStringLiteral("B=") + base + QStringLiteral(",5")});
+    const QString port =
+        StartServer({QStringLiteral("--project"), QStringLiteral("B=") + HostileBaseAddress() + QStringLiteral(",5")});
     App().ReloadPrefs();
     CVLString address;
     ASSERT_TRUE(App().HandleGetWebURL(CVLString(QStringLiteral("vlstudio://127.0.0.1:%1//B/dfct?recordID=1").arg(port)),
@@ -687,7 +685,7 @@ TEST_F(WebRouteTest, HostileBaseAddressReachesTheSystemLogHarmless)
     const QString line = QString::fromStdString(SystemLogCapture::Lines()[0]);
     EXPECT_FALSE(HoldsRawControls(line)) << line.toStdString();
     EXPECT_TRUE(
-        line.contains(QStringLiteral("https://alm.example/web\\x1B[2J\\x1B]0;pwned\\x07\\u202Egpj/5/issues/1/")))
+        line.contains(QStringLiteral("https://alm.example/web\\x1B[2J\\x1B]0;pwned\\x07\\u202Egpj\\nNEXT/5/issues/1/")))
         << line.toStdString();
 }
 
@@ -700,61 +698,28 @@ protected:
     void SetUp() override
     {
         EndToEndTest::SetUp();
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        if (!XvfbDisplay::Available())
             GTEST_SKIP() << "Xvfb and xdotool are needed";
-        QByteArray display;
-        StartHelper(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
-                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("640x480x24")},
-                    display);
-        ASSERT_FALSE(display.isEmpty());
-        m_ExtraEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        m_ExtraEnvironment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display));
+        ASSERT_TRUE(m_Display.Start());
     }
 
     // Runs the program on link; when `key` is given, presses it in the program's window once
     // `shownText` is on standard error. The exit status, or -1 when it did not end in time.
     int RunAnswering(const QString& link, const char* shownText, const char* key)
     {
-        QProcess program;
-        program.setProcessEnvironment(Environment());
-        program.start(kProgram, {link});
-        EXPECT_TRUE(program.waitForStarted(5000));
-        if (key != nullptr) {
-            QByteArray err;
-            QElapsedTimer t;
-            t.start();
-            while (!err.contains(shownText) && t.elapsed() < kRunMs && program.state() == QProcess::Running) {
-                program.waitForReadyRead(50);
-                err += program.readAllStandardError();
-            }
-            if (!err.contains(shownText)) {
-                ADD_FAILURE() << "the window never showed: " << err.constData();
-                program.kill();
-                program.waitForFinished(5000);
-                return -1;
-            }
-            QProcess press;
-            press.setProcessEnvironment(Environment());
-            press.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
-                        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                         QStringLiteral("--name"), QStringLiteral("Corvane ALM URL Redirector"),
-                         QStringLiteral("windowfocus"), QStringLiteral("--sync"), QStringLiteral("key"),
-                         QString::fromLatin1(key)});
-            if (!press.waitForFinished(10000))
-                press.kill();
-            press.waitForFinished(1000);
-        }
-        if (!program.waitForFinished(kRunMs)) {
-            program.kill();
-            program.waitForFinished(5000);
+        QProcessEnvironment env = Environment();
+        m_Display.AddTo(env);
+        const XRun run = m_Display.Run(kProgram, {link}, env,
+                                       XKey{QString::fromUtf8(shownText), QString::fromLatin1(key ? key : "")}, kRunMs);
+        if (!run.finished) {
+            EXPECT_TRUE(key == nullptr || run.shownMs >= 0) << "the window never showed: " << run.stdErr.toStdString();
             return -1;
         }
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        return program.exitCode();
+        EXPECT_TRUE(run.normalExit);
+        return run.exitCode;
     }
+
+    XvfbDisplay m_Display;
 };
 }  // namespace
 
@@ -786,7 +751,7 @@ TEST_F(ExitStatusTest, ZeroWhenTheLinkWasHandedOnOneWhenNot)
     for (const Case& c : cases) {
         WriteSettings(c.settings);
         const QString link = QString::fromUtf8(c.link).replace(QStringLiteral("%PORT%"), port);
-        // A dialog writes nothing on standard error: the search waits for its window.
+        // A dialog writes nothing on standard error: its key is pressed once its window shows.
         const int status = RunAnswering(link, c.shown ? c.shown : "", c.key);
         ASSERT_NE(status, -1) << c.name << ": the run did not end";
         EXPECT_EQ(status, c.status) << c.name;

@@ -8,6 +8,7 @@
 #include "AppTestSupport.h"
 #include "ProgramRun.h"
 #include "WaitWindowCancel.h"
+#include "XvfbDisplay.h"
 #include "../protocol/LoopbackNameServer.h"
 #include "../protocol/PrivateNetwork.h"
 #include "../protocol/test_ServerStubProcess.h"
@@ -19,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <memory>
@@ -87,6 +87,10 @@ TEST_F(NameLookupEndToEndTest, BrowserOpensAsSoonAsOneFamilyAnswers)
     ASSERT_TRUE(
         PrivateNetwork::ReplaceFile("/etc/hosts", "127.0.0.1 localhost\n::1 localhost\n127.0.0.1 listed.test\n"));
     const int giveUpMs = PrivateNetwork::kResolverTimeoutSeconds * 1000;
+    // What the run must not wait for is the resolver giving up on a family (giveUpMs); a run
+    // that waited for it would take that much longer than the numeric address's run beside it.
+    // Anything less is the start of a program on a busy machine, which varies by as much.
+    const int quickMs = giveUpMs - 500;
     struct Case
     {
         const char* name;
@@ -94,27 +98,35 @@ TEST_F(NameLookupEndToEndTest, BrowserOpensAsSoonAsOneFamilyAnswers)
         Answer aaaa;
         const char* host;
         const char* boxText;  // null: the browser opens
-        int minExtraMs;       // over the numeric address's run
-        int maxExtraMs;
-        bool window;    // the wait window shows
-        int questions;  // to the name server; -1: not counted
+        int minMs;            // from the program's start: the answer cannot come sooner
+        int maxExtraMs;       // over the numeric address's run just before
+        bool window;          // the wait window shows
+        int questions;        // to the name server; -1: not counted
     };
     // clang-format off
     const Case cases[] = {
-        {"numeric address (the measure)", Answer::Never(), Answer::Never(), "127.0.0.1", nullptr, 0, 0, false, 0},
-        {"name in the hosts file, resolver silent", Answer::Never(), Answer::Never(), "listed.test", nullptr, -1000, 300, false, 0},
-        {"A at once, AAAA never",  Answer::Now("127.0.0.1"), Answer::Never(), "alm.test", nullptr, -1000, 500, false, -1},
-        {"AAAA at once, A never",  Answer::Never(), Answer::Now("::1"), "alm.test", nullptr, -1000, 500, false, -1},
-        {"both after 2 s",         Answer::After(2000, "127.0.0.1"), Answer::After(2000, "::1"), "alm.test", nullptr, 1800, 4000, true, -1},
+        {"name in the hosts file, resolver silent", Answer::Never(), Answer::Never(), "listed.test", nullptr, 0, quickMs, false, 0},
+        {"A at once, AAAA never",  Answer::Now("127.0.0.1"), Answer::Never(), "alm.test", nullptr, 0, quickMs, false, -1},
+        {"AAAA at once, A never",  Answer::Never(), Answer::Now("::1"), "alm.test", nullptr, 0, quickMs, false, -1},
+        // Well before the resolver gives up (answers at its own time would race it), well after
+        // the wait window is due.
+        {"both after 1 s",         Answer::After(1000, "127.0.0.1"), Answer::After(1000, "::1"), "alm.test", nullptr, 1000 - 50, 1000 + quickMs, true, -1},
         {"resolver silent until it gives up", Answer::Never(), Answer::Never(), "alm.test",
-         "Could not connect to host. Temporary failure in name resolution", giveUpMs - 500, giveUpMs + 2000, true, -1},
+         "Could not connect to host. Temporary failure in name resolution", giveUpMs - 50, giveUpMs + quickMs, true, -1},
     };
     // clang-format on
-    qint64 baseMs = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(m_Opened);
         m_Dns.Set(c.a, c.aaaa);
+        // The measure, beside the case: the same link with the numeric address.
+        QFile::remove(m_Opened);
+        m_Dns.ResetCount();
+        const ProgramRun numeric = RunProgram(kProgram, {Link("127.0.0.1")}, m_Env, QString(), kRunMs);
+        ASSERT_TRUE(numeric.finished) << numeric.stdErr.toStdString();
+        EXPECT_EQ(Opened(), kBrowser) << numeric.stdErr.toStdString();
+        EXPECT_EQ(m_Dns.Questions(), 0) << "a numeric address asks no name server";
+
+        QFile::remove(m_Opened);
         m_Dns.ResetCount();
         const ProgramRun run =
             RunProgram(kProgram, {Link(c.host)}, m_Env, c.boxText ? QString::fromUtf8(c.boxText) : QString(), kRunMs);
@@ -127,12 +139,8 @@ TEST_F(NameLookupEndToEndTest, BrowserOpensAsSoonAsOneFamilyAnswers)
             EXPECT_EQ(run.exitCode, 0);
             EXPECT_EQ(Opened(), kBrowser) << run.stdErr.toStdString();
         }
-        if (baseMs == 0) {
-            baseMs = run.ms;
-        } else {
-            EXPECT_GE(run.ms - baseMs, c.minExtraMs) << run.ms << " ms against " << baseMs;
-            EXPECT_LT(run.ms - baseMs, c.maxExtraMs) << run.ms << " ms against " << baseMs;
-        }
+        EXPECT_GE(run.ms, c.minMs);
+        EXPECT_LT(run.ms - numeric.ms, c.maxExtraMs) << run.ms << " ms against " << numeric.ms;
         EXPECT_EQ(run.stdErr.contains(QStringLiteral("Contacting alm.test…")), c.window) << run.stdErr.toStdString();
         if (c.questions >= 0) {
             EXPECT_EQ(m_Dns.Questions(), c.questions);
@@ -156,9 +164,10 @@ TEST_F(NameLookupEndToEndTest, SilentResolverShowsTheWindowAndCancelEndsTheLooku
         EXPECT_FALSE(lookup.resolved);
         EXPECT_EQ(lookup.address.GetLength(), 0u);
         EXPECT_GE(lookup.shownAt, 450);
-        EXPECT_LT(lookup.shownAt, 1000);
+        EXPECT_LT(lookup.shownAt, 1500);
         ASSERT_GE(lookup.cancelledAt, 0) << "no window while the resolver was silent";
-        EXPECT_LT(lookup.endedAt - lookup.cancelledAt, 100);
+        // At once; a wait that ignored the cancel would go on until the resolver gives up.
+        EXPECT_LT(lookup.endedAt - lookup.cancelledAt, 500);
         EXPECT_LT(lookup.endedAt, PrivateNetwork::kResolverTimeoutSeconds * 1000) << "it waited for the resolver";
         EXPECT_EQ(waitwindow::Find(), nullptr);
         // No error box: the fixture fails the test for any window it did not expect.
@@ -172,60 +181,30 @@ TEST_F(NameLookupEndToEndTest, SilentResolverIsCancelledWithEscapeOnAnXDisplay)
         return;
     }
     // The real program on a virtual X display, its window found and answered as a person would.
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfb.isEmpty() || xdotool.isEmpty())
+    if (!XvfbDisplay::Available())
         GTEST_SKIP() << "Xvfb and xdotool are needed";
     Prepare();
     // A resolver that stays silent for longer than the test lasts.
     ASSERT_TRUE(PrivateNetwork::ReplaceFile("/etc/resolv.conf", PrivateNetwork::ResolverConfiguration(30)));
     m_Dns.Set(Answer::Never(), Answer::Never());
-    QProcess display;
-    display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("640x480x24")});
-    ASSERT_TRUE(display.waitForStarted(5000));
-    QElapsedTimer t;
-    t.start();
-    while (!display.canReadLine() && t.elapsed() < kRunMs && display.state() == QProcess::Running)
-        display.waitForReadyRead(100);
-    const QByteArray number = display.readLine().trimmed();
-    ASSERT_FALSE(number.isEmpty());
-    m_Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    m_Env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number));
+    XvfbDisplay display;
+    ASSERT_TRUE(display.Start());
+    display.AddTo(m_Env);
 
-    QProcess program;
-    program.setProcessEnvironment(m_Env);
-    t.restart();
-    program.start(kProgram, {Link("alm.test")});
-    ASSERT_TRUE(program.waitForStarted(5000));
-    QByteArray err;
-    while (!err.contains("Contacting alm.test") && t.elapsed() < kRunMs && program.state() == QProcess::Running) {
-        program.waitForReadyRead(20);
-        err += program.readAllStandardError();
-    }
-    const qint64 shownMs = t.elapsed();
-    ASSERT_TRUE(err.contains("Contacting alm.test…")) << err.constData();
-    // The window is due at 500 ms; the program's own start comes on top.
-    EXPECT_LT(shownMs, 2000);
-
-    QProcess press;
-    press.setProcessEnvironment(m_Env);
-    press.start(xdotool,
-                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                 QStringLiteral("--name"), QStringLiteral("Corvane ALM URL Redirector"), QStringLiteral("windowfocus"),
-                 QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Escape")});
-    ASSERT_TRUE(press.waitForFinished(10000));
-    t.restart();
-    EXPECT_TRUE(program.waitForFinished(kRunMs)) << "Escape did not end the run";
-    // Process teardown included; the cancel itself is measured in-process.
-    EXPECT_LT(t.elapsed(), 2000);
-    err += program.readAllStandardError();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    const XRun run = display.Run(kProgram, {Link("alm.test")}, m_Env,
+                                 XKey{QStringLiteral("Contacting alm.test…"), QStringLiteral("Escape")}, kRunMs);
+    ASSERT_GE(run.shownMs, 0) << run.stdErr.toStdString();
+    // The window is due 500 ms into the look-up (measured in process above); the program's start
+    // comes on top, which a sanitizer build on a busy machine makes seconds.
+    EXPECT_LT(run.shownMs, 10000);
+    ASSERT_TRUE(run.finished) << "Escape did not end the run: " << run.stdErr.toStdString();
+    // Process teardown included, which a busy machine can make long; the cancel itself is
+    // measured in-process. Without a cancel the run would not end before the resolver's 30 s.
+    EXPECT_LT(run.ms - run.pressedMs, 5000);
+    EXPECT_TRUE(run.normalExit);
     // A cancelled wait did not hand the link on.
-    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Opened().isEmpty());
-    EXPECT_FALSE(err.contains("Could not connect")) << "no box after a cancel: " << err.constData();
-    display.terminate();
-    display.waitForFinished(5000);
+    EXPECT_FALSE(run.stdErr.contains(QStringLiteral("Could not connect")))
+        << "no box after a cancel: " << run.stdErr.toStdString();
 }

@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -25,6 +27,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +63,49 @@ inline bool ReplaceFile(const char* path, const std::string& text)
 inline std::string ResolverConfiguration(int timeoutSeconds = kResolverTimeoutSeconds)
 {
     return "nameserver 127.0.0.1\noptions timeout:" + std::to_string(timeoutSeconds) + " attempts:1\n";
+}
+
+// In a child with a network of its own: gives the loopback one more IPv6 address (numeric), so
+// that a test can have several, each with listeners of its own.
+inline bool AddLoopbackAddress(const char* address)
+{
+    // The kernel's in6_ifreq; its header does not mix with the C library's.
+    struct
+    {
+        in6_addr addr;
+        uint32_t prefixLength;
+        int index;
+    } request{};
+    if (::inet_pton(AF_INET6, address, &request.addr) != 1)
+        return false;
+    request.prefixLength = 128;
+    request.index = static_cast<int>(::if_nametoindex("lo"));
+    const int fd = ::socket(AF_INET6, SOCK_DGRAM, 0);
+    if (fd < 0 || request.index == 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    const bool added = ::ioctl(fd, SIOCSIFADDR, &request) == 0;
+    ::close(fd);
+    if (!added)
+        return false;
+    // The kernel makes it usable a moment later, from a queue of its own (later on a busy
+    // machine): until a socket can be bound to it.
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = request.addr;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        const int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+        const bool usable = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        if (probe >= 0)
+            ::close(probe);
+        if (usable)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 namespace detail {

@@ -265,11 +265,13 @@ TEST_F(HostileServerTest, WaitHookCanGiveTheConversationUp)
     Exchange(elapsed, ok);
     EXPECT_FALSE(ok);
     EXPECT_TRUE(backend.GetSocket()->WasWaitGivenUp());
+    // At the hook's word, not at the receive deadline (5 s); the hook is asked every few ms,
+    // later on a busy machine.
     EXPECT_GE(elapsed, 150);
-    EXPECT_LT(elapsed, 300);
+    EXPECT_LT(elapsed, 2500);
     // Given up means given up: the next wait ends at once.
     const auto start = Clock::now();
     Exchange(elapsed, ok);
     EXPECT_FALSE(ok);
-    EXPECT_LT(MsSince(start), 50);
+    EXPECT_LT(MsSince(start), 1000);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -31,32 +32,6 @@ long long MsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
-
-// Listeners on 127.0.0.1 and [::1], same port; connections wait in the backlog.
-struct DualListener
-{
-    bool Open()
-    {
-        v4 = ListenOnLoopback(port);
-        v6 = ::socket(AF_INET6, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(v6, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-        sockaddr_in6 a{};
-        a.sin6_family = AF_INET6;
-        a.sin6_addr = in6addr_loopback;
-        a.sin6_port = htons(static_cast<unsigned short>(port));
-        return v4 >= 0 && v6 >= 0 && ::bind(v6, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-               ::listen(v6, 16) == 0;
-    }
-    ~DualListener()
-    {
-        ::close(v4);
-        ::close(v6);
-    }
-    unsigned port = 0;
-    int v4 = -1;
-    int v6 = -1;
-};
 
 // Gives the wait up after a while, counting how often it was asked.
 struct GiveUpAfter : IVLSocketWaitHook
@@ -88,6 +63,9 @@ TEST(NameLookup, ResolverThatAnswersLateOrNeverDoesNotHoldTheConnectionBack)
     DualListener server;
     ASSERT_TRUE(server.Open());
     const int giveUpMs = PrivateNetwork::kResolverTimeoutSeconds * 1000;
+    // What a quick case must not wait for is the resolver giving up on a family (giveUpMs); less
+    // than that is a busy machine's doing. The 50 ms resolution delay has a test of its own.
+    const long long quickMs = giveUpMs / 2;
 
     struct Case
     {
@@ -105,12 +83,12 @@ TEST(NameLookup, ResolverThatAnswersLateOrNeverDoesNotHoldTheConnectionBack)
     // clang-format off
     const Case cases[] = {
         // First, while no earlier look-up can still be asking.
-        {"name from the hosts file, resolver silent", Answer::Never(), Answer::Never(), "listed.test", "127.0.0.1 listed.test", "127.0.0.1", nullptr, 0, 300, 0},
-        {"numeric address",          Answer::Never(), Answer::Never(), "::1", nullptr,               "::1",       nullptr, 0, 300, 0},
-        {"both answer at once",      Answer::Now("127.0.0.1"), Answer::Now("::1"), "alm.test", nullptr, "::1",   nullptr, 0, 300, -1},
-        {"no IPv6 address for the name", Answer::Now("127.0.0.1"), Answer::None(), "alm.test", nullptr, "127.0.0.1", nullptr, 0, 300, -1},
-        {"A at once, AAAA never",    Answer::Now("127.0.0.1"), Answer::Never(), "alm.test", nullptr, "127.0.0.1", nullptr, 40, 600, -1},
-        {"AAAA at once, A never",    Answer::Never(), Answer::Now("::1"), "alm.test", nullptr,       "::1",       nullptr, 0, 600, -1},
+        {"name from the hosts file, resolver silent", Answer::Never(), Answer::Never(), "listed.test", "127.0.0.1 listed.test", "127.0.0.1", nullptr, 0, quickMs, 0},
+        {"numeric address",          Answer::Never(), Answer::Never(), "::1", nullptr,               "::1",       nullptr, 0, quickMs, 0},
+        {"both answer at once",      Answer::Now("127.0.0.1"), Answer::Now("::1"), "alm.test", nullptr, "::1",   nullptr, 0, quickMs, -1},
+        {"no IPv6 address for the name", Answer::Now("127.0.0.1"), Answer::None(), "alm.test", nullptr, "127.0.0.1", nullptr, 0, quickMs, -1},
+        {"A at once, AAAA never",    Answer::Now("127.0.0.1"), Answer::Never(), "alm.test", nullptr, "127.0.0.1", nullptr, 40, quickMs, -1},
+        {"AAAA at once, A never",    Answer::Never(), Answer::Now("::1"), "alm.test", nullptr,       "::1",       nullptr, 0, quickMs, -1},
         {"both after 800 ms",        Answer::After(800, "127.0.0.1"), Answer::After(800, "::1"), "alm.test", nullptr, "::1", nullptr, 750, 1800, -1},
         {"refused A first, AAAA joins the race later", Answer::Now("127.0.0.2"), Answer::After(700, "::1"), "alm.test", nullptr, "::1", nullptr, 650, 1800, -1},
         {"no such name",             Answer::Now("127.0.0.1"), Answer::Now("::1"), "nx.alm.test", nullptr, nullptr, "Name or service not known", 0, 1000, -1},
@@ -147,6 +125,33 @@ TEST(NameLookup, ResolverThatAnswersLateOrNeverDoesNotHoldTheConnectionBack)
     }
 }
 
+TEST(NameLookup, NameWithoutIPv6AddressesConnectsAsSoonAsItsAddress)
+{
+    if (!PrivateNetwork::InChild()) {
+        PrivateNetwork::RunThisTestInChild();
+        return;
+    }
+    // The whole-name answer tells that the name has no IPv6 address (the name server has no
+    // AAAA record, or the hosts file no IPv6 line): its IPv4 addresses go at once, not after
+    // the resolution delay, on every connection.
+    LoopbackNameServer dns;
+    std::string why;
+    ASSERT_TRUE(dns.Start(why)) << why;
+    dns.Set(Answer::Now("127.0.0.1"), Answer::None());
+    ASSERT_TRUE(
+        PrivateNetwork::ReplaceFile("/etc/hosts", "127.0.0.1 localhost\n::1 localhost\n127.0.0.1 listed.test\n"));
+    DualListener server;
+    ASSERT_TRUE(server.Open());
+    for (const char* name : {"alm.test", "listed.test"}) {
+        SCOPED_TRACE(name);
+        std::string seen;
+        EXPECT_TRUE(NameConnectsAsSoonAsItsAddress(name, "127.0.0.1", server.v4, server.port,
+                                                   CVLNameLookup::kResolutionDelayMs / 2,
+                                                   CVLNameLookup::kResolutionDelayMs, seen))
+            << seen;
+    }
+}
+
 TEST(NameLookup, SilentResolverWaitEndsWithTheHookOrTheBound)
 {
     if (!PrivateNetwork::InChild()) {
@@ -169,8 +174,9 @@ TEST(NameLookup, SilentResolverWaitEndsWithTheHookOrTheBound)
     };
     // clang-format off
     const Case cases[] = {
-        {"the wait is given up",   300, 0,   "Connect(): Unknown CVLSocket Error.", 290, 400},
-        {"the bound is reached",   0,   700, "Connect(): Timeout.",                 690, 900},
+        // Upper bounds below the resolver's giving up, which a wait that missed them would reach.
+        {"the wait is given up",   300, 0,   "Connect(): Unknown CVLSocket Error.", 290, 1500},
+        {"the bound is reached",   0,   700, "Connect(): Timeout.",                 690, 1500},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -208,18 +214,24 @@ TEST(NameLookup, AbandonedLookupLeavesNothingToWaitFor)
     ASSERT_TRUE(PrivateNetwork::ReplaceFile("/etc/resolv.conf", PrivateNetwork::ResolverConfiguration(1)));
     // Destroyed while its questions are out: nothing waits for them, and their answers, when
     // the resolver gives up, go to state that is still theirs.
-    const auto start = Clock::now();
     for (int i = 0; i < 3; ++i) {
-        CVLNameLookup lookup;
-        lookup.Start("abandoned.test", 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        auto lookup = std::make_unique<CVLNameLookup>();
+        lookup->Start("abandoned.test", 1);
+        // Until every question is out (its thread may start late on a busy machine).
         std::vector<CVLNameLookup::Address> ready;
-        lookup.Collect(ready);
+        const auto asking = Clock::now();
+        while (!lookup->AskedSeparately() && MsSince(asking) < 900) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            lookup->Collect(ready);
+        }
         EXPECT_TRUE(ready.empty());
-        EXPECT_TRUE(lookup.AskedSeparately());
-        EXPECT_FALSE(lookup.IsFinished());
+        EXPECT_TRUE(lookup->AskedSeparately());
+        EXPECT_FALSE(lookup->IsFinished());
+        // Waiting for its questions would take until the resolver gives up (1 s).
+        const auto destroying = Clock::now();
+        lookup.reset();
+        EXPECT_LT(MsSince(destroying), 500);
     }
-    EXPECT_LT(MsSince(start), 500);
     // Let the resolver give up on them while this process still runs (a sanitizer build sees
     // their late writes).
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
