@@ -42,6 +42,21 @@ installed=
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Runs a command that starts the program on the display, its output into LOG; started again when
+# the display refused the program's connection (the virtual X server here refuses one now and
+# then), at most five times. The command's exit status.
+on_display() {
+    local log=$1 status tries
+    shift
+    for tries in 1 2 3 4 5; do
+        status=0
+        "$@" >"$log" 2>&1 || status=$?
+        grep -q 'cannot open a display' "$log" || break
+        echo "(the display refused the program's connection; try $tries)"
+    done
+    return $status
+}
+
 # The processes this test started, found by the temporary folder on their command line: the
 # browser is started by the desktop opener in a session of its own, outside this shell's reach.
 own_processes() {
@@ -162,7 +177,7 @@ link="vlstudio://127.0.0.1:$server_port//$encoded/spec?recordID=12&ver=3&filterI
 expected="/vlweb/42/requirementDocuments/12/specification?version=3&filterID=7"
 echo "== xdg-open $link"
 handed=$(date +%s.%N)
-timeout 60 xdg-open "$link" >"$work/xdg-open.log" 2>&1 || { cat "$work/xdg-open.log" >&2; fail "xdg-open failed"; }
+on_display "$work/xdg-open.log" timeout 60 xdg-open "$link" || { cat "$work/xdg-open.log" >&2; fail "xdg-open failed"; }
 
 # The browser's request, then its picture of the page (written once the page has loaded).
 for _ in $(seq 600); do grep -v '^/favicon.ico$' "$work/requests" | grep -q . && break; sleep 0.1; done
@@ -214,7 +229,7 @@ status=0
 (cd "$work" && in_space_home timeout 30 xdg-open "$space_link") >"$work/xdg-open-space.log" 2>&1 || status=$?
 [ ! -s "$work/client-args" ] || fail "xdg-open reached the handler in a home with a space: README is out of date"
 [ "$status" -eq 3 ] || { cat "$work/xdg-open-space.log" >&2; fail "xdg-open exited with $status, README says 3"; }
-(cd "$work" && in_space_home timeout 30 gio open "$space_link") >"$work/gio-open.log" 2>&1 ||
+(cd "$work" && on_display "$work/gio-open.log" in_space_home timeout 30 gio open "$space_link") ||
     { cat "$work/gio-open.log" >&2; fail "gio open failed in a home with a space"; }
 wait_for_file "$work/client-args" 100 || { cat "$work/gio-open.log" >&2; fail "gio open did not reach the handler"; }
 [ "$(cat "$work/client-args")" = "$(printf -- '-link\n%s' "$space_link")" ] ||
