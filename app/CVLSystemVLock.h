@@ -33,6 +33,10 @@ public:
     // between is a failure (EDEADLK), not a wait on oneself.
     eOutcome Acquire(int timeoutMs);
     void Release() noexcept;
+    // With the lock held: removes the semaphore and its key file, as a Qt program that made them
+    // does when it lets go of its key; whoever waits on it then looks it up (and makes it) anew.
+    // Without the lock, nothing happens.
+    void RemoveHeld() noexcept;
     bool IsHeld() const { return m_Id >= 0; }
     // The errno of the last kFailed (EAGAIN for kBusy).
     int GetSystemError() const { return m_Error; }
