@@ -74,8 +74,10 @@ CVLSystemVLock::eOutcome CVLSystemVLock::Open(int& id)
     if (id >= 0) {
         SemArgument free;
         free.val = 1;
-        if (::semctl(id, 0, SETVAL, free) == 0)
+        if (::semctl(id, 0, SETVAL, free) == 0) {
+            m_MadeId = id;
             return kTaken;
+        }
         m_Error = errno;
         ::semctl(id, 0, IPC_RMID);
         id = -1;
@@ -160,4 +162,5 @@ void CVLSystemVLock::RemoveHeld() noexcept
     }
     (void)::semctl(m_Id, 0, IPC_RMID);
     m_Id = -1;
+    m_MadeId = -1;
 }

@@ -54,7 +54,7 @@ const unsigned kSharedMemSize = 4096;
 const qint64 kClientPollMs = 5;
 // How long a client that has just attached is given to take the segment's content as seen
 // before a link is written: a link written before that look would pass for an old one.
-const unsigned kClientSettleMs = 100;
+const unsigned kClientSettleMs = 200;
 
 // The processes this thread has started and that have not been reaped (empty where the system
 // does not tell).

@@ -280,6 +280,10 @@ void CVLQtSharedMem::Detach(bool mayRemove)
         ::shmctl(m_SegmentId, IPC_RMID, nullptr);
         ::unlink(QFile::encodeName(m_SegmentKeyFile).constData());
         m_Lock.RemoveHeld();
+    } else if (mayRemove && m_Lock.HeldOneItMade()) {
+        // The lock goes with the one who made it, as with Qt: a Qt peer that still uses it makes
+        // it anew, and then removes it itself when it lets go.
+        m_Lock.RemoveHeld();
     }
     m_SegmentId = -1;
 }

@@ -24,8 +24,9 @@
 // All waits for the lock of one run (from construction or ResetLockWaits() on) together last
 // no longer than GetLockTimeoutMs(); once that is spent, the lock is only tried, without
 // waiting. A lock not had in time fails with "Could not lock the shared memory segment.".
-// The last one to detach removes the segment, the lock's semaphore and both key files, as the
-// Qt program that made them does when it lets go. Without a temporary folder (TMPDIR names none)
+// The last one to detach removes the segment, the lock's semaphore and both key files; one that
+// made the lock removes it (and its key file) when it detaches, as the Qt program that made it
+// does when it lets go. Without a temporary folder (TMPDIR names none)
 // nothing is made and creating fails with a reason that says so.
 class CVLQtSharedMem
 {

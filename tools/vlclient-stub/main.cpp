@@ -162,6 +162,9 @@ int main(int argc, char** argv)
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    // A client that a redirector started keeps that redirector's standard output, which is
+    // closed once it has ended: "ready" must not end the client then.
+    std::signal(SIGPIPE, SIG_IGN);
 
     const qint64 maxMs = qint64(maxSeconds) * 1000;
     if (attachDelayMs > 0)
