@@ -45,7 +45,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <time.h>
 #include <unistd.h>
 
@@ -94,16 +93,16 @@ void RecordTime(const QByteArray& file, const char* what)
 
 int main(int argc, char** argv)
 {
-    QByteArray timesFile = qgetenv("VLCLIENT_STUB_TIMES");
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--times") == 0)
-            timesFile = argv[i + 1];
-    RecordTime(timesFile, "start");
-    QCoreApplication app(argc, argv);
     std::vector<QByteArray> args(argv + 1, argv + argc);
     for (const QByteArray& option : qgetenv("VLCLIENT_STUB_OPTIONS").split(' '))
         if (!option.isEmpty())
             args.push_back(option);
+    QByteArray timesFile = qgetenv("VLCLIENT_STUB_TIMES");
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--times")
+            timesFile = args[i + 1];
+    RecordTime(timesFile, "start");
+    QCoreApplication app(argc, argv);
     QByteArray recordFile = qgetenv("VLCLIENT_STUB_RECORD");
     int maxSeconds = -1;
     int pollMs = 20;
