@@ -8,6 +8,7 @@
 #include "ProgramRun.h"
 #include "SharedMemTestSupport.h"
 
+#include "CVLHandoffLock.h"
 #include "CVLURLRedirectorApp.h"
 
 #include <QDir>
@@ -731,4 +732,25 @@ TEST_F(NativeHandoffTest, FailingLookAtTheSegmentDuringTheWaitEndsTheWait)
     EXPECT_TRUE(err.contains(kNotHandedOver + QStringLiteral("Invalid data encountered in the shared memory.")))
         << err.toStdString();
     EXPECT_TRUE(client.Close());
+}
+
+// Another run of the redirector keeps the handoff (here: the test holds its lock) past the
+// bound, the client timeout and the lock's 3 s: the run goes on, says so in one line, and the
+// link opens.
+TEST_F(NativeHandoffTest, HandoffKeptByAnotherRunPastTheBoundIsSaidAndTheLinkOpens)
+{
+    CVLHandoffLock other;
+    ASSERT_EQ(other.Acquire(m_Probe.GetSegmentKeyFile(), 0, m_Runtime), CVLHandoffLock::kTaken)
+        << other.GetReason().toStdString();
+    const int timeoutMs = 500;
+    UseClient(timeoutMs);
+    const ProgramRun run = RunRedirector(m_Link);
+    EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
+    EXPECT_GE(run.ms, timeoutMs + 3000);
+    EXPECT_LT(run.ms, timeoutMs + 3000 + kLongTimeoutMs) << run.stdErr.toStdString();
+    EXPECT_EQ(run.stdErr.count(QStringLiteral("vlurlredirector: another run of the redirector kept the link "
+                                              "handoff for more than 3500 ms; going on without waiting for it")),
+              1)
+        << run.stdErr.toStdString();
+    EXPECT_TRUE(WaitForRecord(QStringLiteral("arg ") + m_Sent, kRunMs)) << Record().toStdString();
 }
