@@ -295,11 +295,16 @@ bool CVLURLRedirectorApp::HandOverToClient(const CVLString& link)
             handed = slotHLinkPostTimeout(link);
         }
     }
-    // Let go of the segment before the next redirector comes: attached, this run would pass
-    // for a client to it.
-    m_SharedMem.Close();
-    m_Handoff.Release();
+    LetOtherRunsGo();
     return handed;
+}
+
+void CVLURLRedirectorApp::LetOtherRunsGo()
+{
+    // The segment first: still attached, this run would pass for a client to the next one.
+    if (m_SharedMem.IsAttached())
+        m_SharedMem.Close();
+    m_Handoff.Release();
 }
 
 void CVLURLRedirectorApp::TakeHandoffLock()
@@ -401,6 +406,8 @@ void CVLURLRedirectorApp::ReportLine(const QString& line) const
 bool CVLURLRedirectorApp::StartClient(const CVLString& link)
 {
     if (!m_Prefs.HasValidClientPath()) {
+        // No other run waits while a person answers a window.
+        LetOtherRunsGo();
         // The choice is locked: only the client path can be set here.
         if (!DisplayConfiguration(false))
             return false;
@@ -425,6 +432,7 @@ bool CVLURLRedirectorApp::StartClient(const CVLString& link)
         m_Handoff.NoteClientStarted(started.size() == 1 ? *started.begin() : 0);
         return true;
     }
+    LetOtherRunsGo();
     // Both places filled in one pass: a "%1" inside the path stays as it is.
     DisplayErrorToUser(tr("Could not start the native client at: %0\n%1")
                            .arg(Outside(clientPath), Outside(process.GetProcessOutput())));

@@ -94,6 +94,9 @@ protected:
     // its way: waits (up to the client timeout from that start) until it has attached and had
     // a moment to look at the segment, so that the link written next is new to it.
     void WaitForComingClient();
+    // Detaches from the segment and gives the lock among redirectors back: the next run may
+    // go on. Before any window that waits for a person, and at the end of the handoff.
+    void LetOtherRunsGo();
     // One line on standard error and in the system log.
     void ReportLine(const QString& line) const;
     // Starts the native client with "-link" and the link, asking for the client's path first
