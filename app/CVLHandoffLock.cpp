@@ -18,16 +18,14 @@
 
 namespace {
 // Only there to break off a blocking flock: its delivery is all that counts.
-void OnAlarm(int)
-{
-}
+void OnAlarm(int) {}
 
 // A folder of the user's own that no one else may write to, not reached through a link.
 bool IsPrivateFolder(const QByteArray& path)
 {
     struct stat info;
-    return !path.isEmpty() && path.startsWith('/') && ::lstat(path.constData(), &info) == 0 &&
-           S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 022) == 0;
+    return !path.isEmpty() && path.startsWith('/') && ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 022) == 0;
 }
 
 qint64 MonotonicMs()
@@ -99,8 +97,9 @@ CVLHandoffLock::eOutcome CVLHandoffLock::Acquire(const QString& segmentKeyFile, 
     struct stat info;
     if (m_Fd < 0 || ::fstat(m_Fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid() ||
         (info.st_mode & 022) != 0) {
-        m_Reason = m_Fd < 0 ? QStringLiteral("the redirectors' lock: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))
-                            : QStringLiteral("the redirectors' lock is not a file of this user's alone");
+        m_Reason = m_Fd < 0
+                       ? QStringLiteral("the redirectors' lock: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))
+                       : QStringLiteral("the redirectors' lock is not a file of this user's alone");
         Release();
         return kUnavailable;
     }

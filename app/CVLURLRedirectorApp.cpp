@@ -392,7 +392,8 @@ bool CVLURLRedirectorApp::slotHLinkPostTimeout(const CVLString& link)
 void CVLURLRedirectorApp::ReportSkippedHandoff() const
 {
     const QString reason = CVLOutsideText::MakeHarmless(m_SharedMem.GetLastError(), CVLOutsideText::shownInLine);
-    ReportLine(tr("vlurlredirector: the link was not handed to a running client (%1); starting the client").arg(reason));
+    ReportLine(
+        tr("vlurlredirector: the link was not handed to a running client (%1); starting the client").arg(reason));
 }
 
 void CVLURLRedirectorApp::ReportLine(const QString& line) const

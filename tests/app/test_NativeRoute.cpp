@@ -56,8 +56,8 @@ protected:
         // The redirectors' lock of this case's own: programs of other cases never queue with it.
         m_Runtime = QString::fromStdString(Home()) + QStringLiteral("/run");
         ASSERT_TRUE(QDir().mkpath(m_Runtime));
-        ASSERT_TRUE(QFile::setPermissions(m_Runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                         QFileDevice::ExeOwner));
+        ASSERT_TRUE(
+            QFile::setPermissions(m_Runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         m_PidFile = QString::fromStdString(Home()) + QStringLiteral("/client-pids");
     }
 
@@ -83,8 +83,9 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_Runtime);
         // Every stand-in client, also one a program starts, says who it is, so that it can be
         // stopped at the end.
-        env.insert(QStringLiteral("VLCLIENT_STUB_OPTIONS"),
-                   (m_StartedClientOptions + QStringList{QStringLiteral("--pid-file"), m_PidFile}).join(QLatin1Char(' ')));
+        env.insert(
+            QStringLiteral("VLCLIENT_STUB_OPTIONS"),
+            (m_StartedClientOptions + QStringList{QStringLiteral("--pid-file"), m_PidFile}).join(QLatin1Char(' ')));
         if (!locale.isEmpty()) {
             env.insert(QStringLiteral("LC_ALL"), locale);
             env.insert(QStringLiteral("LANG"), locale);
@@ -104,8 +105,7 @@ protected:
         for (const QByteArray& line : list.readAll().split('\n')) {
             const pid_t pid = pid_t(line.trimmed().toLong());
             // Only while the number is still one of the stand-in's processes.
-            if (pid <= 0 ||
-                QFileInfo(QStringLiteral("/proc/%1/exe").arg(long(pid))).canonicalFilePath() != stub)
+            if (pid <= 0 || QFileInfo(QStringLiteral("/proc/%1/exe").arg(long(pid))).canonicalFilePath() != stub)
                 continue;
             ::kill(pid, SIGTERM);
             QElapsedTimer t;
@@ -200,7 +200,10 @@ protected:
     }
 
     // The link of the `n`th program of a group, and as the client receives it.
-    static QString GroupLink(int n) { return QStringLiteral("vlstudio://buildsrv:4900//My Project/dfct?recordID=%1").arg(100 + n); }
+    static QString GroupLink(int n)
+    {
+        return QStringLiteral("vlstudio://buildsrv:4900//My Project/dfct?recordID=%1").arg(100 + n);
+    }
     static QString GroupSent(int n) { return QString(GroupLink(n)).replace(QLatin1Char(' '), QStringLiteral("%20")); }
 
     // Whether program `pid` holds or waits for the redirectors' lock now (the system's list of
@@ -573,8 +576,8 @@ TEST_F(NativeHandoffTest, LinksOpenedTogetherAllReachTheRunningClient)
         SCOPED_TRACE(testing::Message() << c.programs << " programs " << c.gapMs << " ms apart, client polling every "
                                         << c.pollMs << " ms");
         QFile::remove(m_Record);
-        QProcess* client = StartClient({QStringLiteral("--plain-qt"), QStringLiteral("--poll-ms"),
-                                        QString::number(c.pollMs)});
+        QProcess* client =
+            StartClient({QStringLiteral("--plain-qt"), QStringLiteral("--poll-ms"), QString::number(c.pollMs)});
         ASSERT_NE(client, nullptr);
         UseClient(kLongTimeoutMs);
         EXPECT_TRUE(RunGroup(c.programs, c.gapMs));
@@ -582,8 +585,8 @@ TEST_F(NativeHandoffTest, LinksOpenedTogetherAllReachTheRunningClient)
         for (int n = 0; n < c.programs; ++n)
             expected << GroupSent(n);
         QStringList delivered = RecordLines(QStringLiteral("shm"));
-        EXPECT_TRUE(RecordLines(QStringLiteral("arg")).isEmpty()) << "a second client started: "
-                                                                  << Record().toStdString();
+        EXPECT_TRUE(RecordLines(QStringLiteral("arg")).isEmpty())
+            << "a second client started: " << Record().toStdString();
         if (c.gapMs == 0)
             std::sort(delivered.begin(), delivered.end());
         EXPECT_EQ(delivered, expected) << Record().toStdString();
@@ -686,8 +689,8 @@ TEST_F(NativeHandoffTest, LockGivenBackJustInsideTheBoundHoldsARunBackOneBoundIn
     const qint64 baseline = t.elapsed();
     m_Keys = FreshKeys(m_Probe);
 
-    QProcess* holder = StartClient({QStringLiteral("--hold-lock"), QStringLiteral("again"), QStringLiteral("--hold-ms"),
-                                    QStringLiteral("2900")});
+    QProcess* holder = StartClient(
+        {QStringLiteral("--hold-lock"), QStringLiteral("again"), QStringLiteral("--hold-ms"), QStringLiteral("2900")});
     ASSERT_NE(holder, nullptr);
     // One bound of 3 s, the run itself, and room for a loaded machine; three waits of 2.9 s
     // each would take 8.7 s.
