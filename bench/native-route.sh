@@ -93,10 +93,11 @@ start_server() {
 }
 stop_server() { kill "$SERVER_PID"; wait "$SERVER_PID" 2>/dev/null; SERVER_PID=; }
 
-# Microseconds from $1 (ns) to the first "$2" line in file $3, waiting up to 20 s for it.
+# Microseconds from $1 (ns) to the $4th (default: first) "$2" line in file $3, waiting up to
+# 20 s for it.
 until_line() {
     for _ in $(seq 4000); do
-        t=$(awk -v w="$2" '$1 == w {print $2; exit}' "$3" 2>/dev/null)
+        t=$(awk -v w="$2" -v n="${4:-1}" '$1 == w && ++seen == n {print $2; exit}' "$3" 2>/dev/null)
         [ -n "$t" ] && { echo $(((t - $1) / 1000)); return; }
         sleep 0.005
     done
@@ -132,15 +133,6 @@ for _ in $(seq "$RUNS"); do
     stop_squat
 done
 
-# Microseconds from $1 (ns) to the $2nd "ack" line in file $3, waiting up to 20 s for it.
-until_ack() {
-    for _ in $(seq 4000); do
-        t=$(awk -v n="$2" '$1 == "ack" && ++seen == n {print $2; exit}' "$3" 2>/dev/null)
-        [ -n "$t" ] && { echo $(((t - $1) / 1000)); return; }
-        sleep 0.005
-    done
-}
-
 # Pairs: $1 gap (ms), $2 poll interval of the running client (ms; "none": no client running).
 PAIR_LINES=()
 run_pairs() {
@@ -166,12 +158,12 @@ run_pairs() {
             '($1 == "shm" || $1 == "arg") && ($2 == a || $2 == b)' "$WORK/record" | sort -u | wc -l)))
         started=$((started + $(grep -c '^arg ' "$WORK/record")))
         if [ "$poll" = none ]; then
-            until_ack "$start" 1 "$WORK/served" >> "$ack"
+            until_line "$start" ack "$WORK/served" 1 >> "$ack"
             unset VLCLIENT_STUB_OPTIONS
             for pid in $(cat "$WORK/pair-pids" 2>/dev/null); do kill "$pid" 2>/dev/null; done
             sleep 0.1
         else
-            until_ack "$start" 2 "$WORK/served" >> "$ack"
+            until_line "$start" ack "$WORK/served" 2 >> "$ack"
             stop_server
         fi
     done
