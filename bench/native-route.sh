@@ -14,7 +14,8 @@
 #     Qt client polling every 50 and every 500 ms, and started together with no client running
 #     (the client one of them starts must take the other's link too): links delivered out of
 #     all sent, and process start of the first to the client's acknowledgement of the second
-#     link (with no client: to the first link the started client takes through the segment).
+#     link (with no client: to the first link the started client takes through the segment),
+#     over the pairs that delivered both.
 # The stand-in client records its start and its acknowledgements with the wall clock.
 #   bench/native-route.sh <build dir> [runs]
 set -u
@@ -154,21 +155,22 @@ run_pairs() {
         wait "$first"
         sleep 0.1
         sent=$((sent + 2))
-        delivered=$((delivered + $(awk -v a="${LINK}0$round" -v b="${LINK}1$round" \
-            '($1 == "shm" || $1 == "arg") && ($2 == a || $2 == b)' "$WORK/record" | sort -u | wc -l)))
+        both=$(awk -v a="${LINK}0$round" -v b="${LINK}1$round" \
+            '($1 == "shm" || $1 == "arg") && ($2 == a || $2 == b)' "$WORK/record" | sort -u | wc -l)
+        delivered=$((delivered + both))
         started=$((started + $(grep -c '^arg ' "$WORK/record")))
         if [ "$poll" = none ]; then
-            until_line "$start" ack "$WORK/served" 1 >> "$ack"
+            [ "$both" = 2 ] && until_line "$start" ack "$WORK/served" 1 >> "$ack"
             unset VLCLIENT_STUB_OPTIONS
             for pid in $(cat "$WORK/pair-pids" 2>/dev/null); do kill "$pid" 2>/dev/null; done
             sleep 0.1
         else
-            until_line "$start" ack "$WORK/served" 2 >> "$ack"
+            [ "$both" = 2 ] && until_line "$start" ack "$WORK/served" 2 >> "$ack"
             stop_server
         fi
     done
     PAIR_LINES+=("$(printf '  %-8s %-6s %3d of %3d delivered, %2d clients started, start to the answer %s ms' \
-        "$gap ms" "$poll" "$delivered" "$sent" "$started" "$(median < "$ack" | ms)")")
+        "$gap ms" "$poll" "$delivered" "$sent" "$started" "$([ -s "$ack" ] && median < "$ack" | ms || echo -)")")
 }
 export VLCLIENT_STUB_TIMES=$WORK/launched
 for poll in 50 500; do
