@@ -22,8 +22,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <cstdlib>
+#include <set>
 #include <syslog.h>
 #include <unistd.h>
 
