@@ -15,17 +15,26 @@ const char* const CVLQtIpcKey::kLockPrefix = "qipc_systemsem_";
 
 QString CVLQtIpcKey::FileName(const char* prefix, const QString& key)
 {
+    // Qt's temporary path is empty when TMPDIR names no existing folder: the name would then
+    // lie in the root folder, outside any temporary folder.
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty())
+        return QString();
     QString name = QLatin1String(prefix);
     for (const QChar c : key)
         if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
             name += c;
     name += QLatin1String(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
-    return QDir::tempPath() + QLatin1Char('/') + name;
+    return folder + QLatin1Char('/') + name;
 }
 
 CVLQtIpcKey::eState CVLQtIpcKey::KeyOf(const QString& file, bool create, key_t& key)
 {
     key = key_t(-1);
+    if (file.isEmpty()) {
+        errno = ENOENT;
+        return kMissing;
+    }
     const QByteArray name = QFile::encodeName(file);
     if (create) {
         // Never through a link: in a shared folder it could lead anywhere.

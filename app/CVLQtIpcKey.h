@@ -23,10 +23,12 @@ public:
     static const char* const kSegmentPrefix;  // "qipc_sharedmemory_"
     static const char* const kLockPrefix;     // "qipc_systemsem_"
 
-    // The key file Qt uses for `key` with `prefix`, in Qt's temporary folder as it is now.
+    // The key file Qt uses for `key` with `prefix`, in Qt's temporary folder as it is now; empty
+    // when there is no such folder (TMPDIR names none).
     static QString FileName(const char* prefix, const QString& key);
 
     // The System V key of `file`. With `create`, a missing file is made (mode 0600) first. A file
     // that is not a plain file of this user's own is kForeign: whoever owns it could replace it.
+    // An empty name is kMissing, and nothing is made.
     static eState KeyOf(const QString& file, bool create, key_t& key);
 };

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <QFile>
+
 #include <cerrno>
 #include <sys/ipc.h>
 #include <sys/sem.h>
@@ -72,8 +74,10 @@ CVLSystemVLock::eOutcome CVLSystemVLock::Open(int& id)
     if (id >= 0) {
         SemArgument free;
         free.val = 1;
-        if (::semctl(id, 0, SETVAL, free) == 0)
+        if (::semctl(id, 0, SETVAL, free) == 0) {
+            m_MadeId = id;
             return kTaken;
+        }
         m_Error = errno;
         ::semctl(id, 0, IPC_RMID);
         id = -1;
@@ -144,4 +148,19 @@ void CVLSystemVLock::Release() noexcept
     // Fails only when somebody removed the semaphore meanwhile: then there is nothing to give.
     (void)::semop(m_Id, &give, 1);
     m_Id = -1;
+}
+
+void CVLSystemVLock::RemoveHeld() noexcept
+{
+    if (!IsHeld())
+        return;
+    // The file first: whoever looks the lock up after this makes a new file and a new semaphore.
+    try {
+        ::unlink(QFile::encodeName(m_KeyFile).constData());
+    } catch (...) {
+        // Only the name's conversion can fail; the file then stays, as a Qt program's would.
+    }
+    (void)::semctl(m_Id, 0, IPC_RMID);
+    m_Id = -1;
+    m_MadeId = -1;
 }

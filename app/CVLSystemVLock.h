@@ -33,7 +33,13 @@ public:
     // between is a failure (EDEADLK), not a wait on oneself.
     eOutcome Acquire(int timeoutMs);
     void Release() noexcept;
+    // With the lock held: removes the semaphore and its key file, as a Qt program that made them
+    // does when it lets go of its key; whoever waits on it then looks it up (and makes it) anew.
+    // Without the lock, nothing happens.
+    void RemoveHeld() noexcept;
     bool IsHeld() const { return m_Id >= 0; }
+    // Whether the semaphore held now is the one this object made.
+    bool HeldOneItMade() const { return m_Id >= 0 && m_Id == m_MadeId; }
     // The errno of the last kFailed (EAGAIN for kBusy).
     int GetSystemError() const { return m_Error; }
 
@@ -43,6 +49,7 @@ private:
     eOutcome Open(int& id);
 
     QString m_KeyFile;
-    int m_Id = -1;  // the semaphore while held
+    int m_Id = -1;      // the semaphore while held
+    int m_MadeId = -1;  // the semaphore this object made last
     int m_Error = 0;
 };

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QVariant>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -50,6 +52,22 @@ const char* PlatformName()
 const unsigned kSharedMemSize = 4096;
 // How often the stamp is looked at while a client may be taking the link.
 const qint64 kClientPollMs = 5;
+// How long a client that has just attached is given to take the segment's content as seen
+// before a link is written: a link written before that look would pass for an old one.
+const unsigned kClientSettleMs = 200;
+
+// The processes this thread has started and that have not been reaped (empty where the system
+// does not tell).
+std::set<pid_t> OwnChildren()
+{
+    std::set<pid_t> children;
+    QFile list(QStringLiteral("/proc/thread-self/children"));
+    if (list.open(QIODevice::ReadOnly))
+        for (const QByteArray& number : list.readAll().split(' '))
+            if (const long pid = number.trimmed().toLong())
+                children.insert(pid_t(pid));
+    return children;
+}
 
 // An outside text (path, link, environment value) as a window may show it.
 QString Outside(const QString& text)
@@ -225,12 +243,7 @@ bool CVLURLRedirectorApp::HandleHLink()
         // 7. Offer the link to a running client, give it up to the timeout to answer (no time
         // when none can be there), then check; the check hands on only this run's link. A
         // handoff that cannot be made must not cost the user's click: the client is started.
-        if (!m_SharedMem.CreateIfNeeded(kSharedMemSize) || !m_SharedMem.WriteMem(link.ToQString())) {
-            ReportSkippedHandoff();
-            return StartClient(link);
-        }
-        WaitForClientToTakeLink();
-        return slotHLinkPostTimeout(link);
+        return HandOverToClient(link);
     }
 
     // 8. Web browser: the server tells the web client's address for the link.
@@ -262,6 +275,75 @@ void CVLURLRedirectorApp::GetApplicationDirectory(CVLString& out)
         out = path;
 }
 
+bool CVLURLRedirectorApp::HandOverToClient(const CVLString& link)
+{
+    // Redirectors of this user that run at the same time would each take the other's link, or
+    // its bare fresh stamp, for an answer: one at a time, in the order they came.
+    TakeHandoffLock();
+    m_SharedMem.ResetLockWaits();
+    bool handed = false;
+    if (!m_SharedMem.CreateIfNeeded(kSharedMemSize)) {
+        ReportSkippedHandoff();
+        handed = StartClient(link);
+    } else {
+        WaitForComingClient();
+        if (!m_SharedMem.WriteMem(link.ToQString())) {
+            ReportSkippedHandoff();
+            handed = StartClient(link);
+        } else {
+            WaitForClientToTakeLink();
+            handed = slotHLinkPostTimeout(link);
+        }
+    }
+    LetOtherRunsGo();
+    return handed;
+}
+
+void CVLURLRedirectorApp::LetOtherRunsGo()
+{
+    // The segment first: still attached, this run would pass for a client to the next one.
+    if (m_SharedMem.IsAttached())
+        m_SharedMem.Close();
+    m_Handoff.Release();
+}
+
+void CVLURLRedirectorApp::TakeHandoffLock()
+{
+    const int boundMs = m_Prefs.GetClientTimeout() + CVLQtSharedMem::GetLockTimeoutMs();
+    switch (m_Handoff.Acquire(m_SharedMem.GetSegmentKeyFile(), boundMs)) {
+    case CVLHandoffLock::kTaken:
+        return;
+    case CVLHandoffLock::kBusy:
+        ReportLine(tr("vlurlredirector: another run of the redirector kept the link handoff for more than %1 ms; "
+                      "going on without waiting for it")
+                       .arg(boundMs));
+        return;
+    case CVLHandoffLock::kUnavailable:
+        break;
+    }
+    ReportLine(tr("vlurlredirector: runs of the redirector cannot be kept apart (%1); going on")
+                   .arg(CVLOutsideText::MakeHarmless(m_Handoff.GetReason(), CVLOutsideText::shownInLine)));
+}
+
+void CVLURLRedirectorApp::WaitForComingClient()
+{
+    if (m_SharedMem.GetAttachCount() != 1)
+        return;
+    const int timeout = m_Prefs.GetClientTimeout();
+    qint64 left = m_Handoff.ClientComingMs(timeout);
+    QElapsedTimer clock;
+    clock.start();
+    while (left > 0) {
+        vl_sleepmilliseconds(static_cast<unsigned>(std::min<qint64>(left, kClientPollMs)));
+        if (m_SharedMem.GetAttachCount() > 1) {
+            vl_sleepmilliseconds(kClientSettleMs);
+            return;
+        }
+        // Until the deadline, or until the client ended without attaching.
+        left = std::min(left - clock.restart(), m_Handoff.ClientComingMs(timeout));
+    }
+}
+
 void CVLURLRedirectorApp::WaitForClientToTakeLink()
 {
     // A running client keeps the segment attached for as long as it runs. A segment this run
@@ -282,6 +364,9 @@ void CVLURLRedirectorApp::WaitForClientToTakeLink()
         bool changed = false;
         // A failure here is met again, and reported, by the check that follows.
         if (!m_SharedMem.PeekChanged(changed) || changed)
+            return;
+        // Everybody else let go (a client that quit, or a redirector before this one).
+        if (m_SharedMem.GetAttachCount() == 1)
             return;
     }
 }
@@ -307,8 +392,12 @@ bool CVLURLRedirectorApp::slotHLinkPostTimeout(const CVLString& link)
 void CVLURLRedirectorApp::ReportSkippedHandoff() const
 {
     const QString reason = CVLOutsideText::MakeHarmless(m_SharedMem.GetLastError(), CVLOutsideText::shownInLine);
-    const QString line =
-        tr("vlurlredirector: the link was not handed to a running client (%1); starting the client").arg(reason);
+    ReportLine(
+        tr("vlurlredirector: the link was not handed to a running client (%1); starting the client").arg(reason));
+}
+
+void CVLURLRedirectorApp::ReportLine(const QString& line) const
+{
     const QByteArray bytes = line.toUtf8();
     std::fprintf(stderr, "%s\n", bytes.constData());
     std::fflush(stderr);
@@ -318,6 +407,8 @@ void CVLURLRedirectorApp::ReportSkippedHandoff() const
 bool CVLURLRedirectorApp::StartClient(const CVLString& link)
 {
     if (!m_Prefs.HasValidClientPath()) {
+        // No other run waits while a person answers a window.
+        LetOtherRunsGo();
         // The choice is locked: only the client path can be set here.
         if (!DisplayConfiguration(false))
             return false;
@@ -333,8 +424,16 @@ bool CVLURLRedirectorApp::StartClient(const CVLString& link)
     process.SetArguments(arguments);
     process.AddCurrentProcessEnvToEnvList();
     process.SetApplicationDirectory(CVLString(QCoreApplication::applicationDirPath()));
-    if (process.Exec())
+    const std::set<pid_t> before = OwnChildren();
+    if (process.Exec()) {
+        // The next redirector of this user counts this client as coming.
+        std::set<pid_t> started = OwnChildren();
+        for (pid_t pid : before)
+            started.erase(pid);
+        m_Handoff.NoteClientStarted(started.size() == 1 ? *started.begin() : 0);
         return true;
+    }
+    LetOtherRunsGo();
     // Both places filled in one pass: a "%1" inside the path stays as it is.
     DisplayErrorToUser(tr("Could not start the native client at: %0\n%1")
                            .arg(Outside(clientPath), Outside(process.GetProcessOutput())));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CVLHandoffLock.h"
 #include "CVLRUserPrefs.h"
 #include "CVLString.h"
 #include "CVLWebAddressResolver.h"
@@ -82,16 +83,35 @@ public:
     QString SettingsFilePath() const;
 
 protected:
+    // The native route with the redirectors of this user kept apart: offers the link through
+    // the segment, else starts the client with it. True when the link was handed on.
+    bool HandOverToClient(const CVLString& link);
+    // Takes the lock among this user's redirectors, waiting at most the client timeout plus the
+    // segment's lock bound; past that, or without a lock to take, one line says so and the run
+    // goes on without it.
+    void TakeHandoffLock();
+    // Alone at the segment just made, while a client that a run before this one started is on
+    // its way: waits (up to the client timeout from that start) until it has attached and had
+    // a moment to look at the segment, so that the link written next is new to it.
+    void WaitForComingClient();
+    // Detaches from the segment and gives the lock among redirectors back: the next run may
+    // go on. Before any window that waits for a person, and at the end of the handoff.
+    void LetOtherRunsGo();
+    // One line on standard error and in the system log.
+    void ReportLine(const QString& line) const;
     // Starts the native client with "-link" and the link, asking for the client's path first
     // when there is none; an error box tells why it could not be started. True when it started.
     bool StartClient(const CVLString& link);
     // One line on standard error and in the system log: the handoff was skipped, and why.
     void ReportSkippedHandoff() const;
     // The link is in the segment: waits until a client took it (a newer stamp) or the client
-    // timeout passed; returns at once when no other process is attached to the segment.
+    // timeout passed; returns at once when no other process is (or stays) attached to the
+    // segment, and when the segment cannot be looked at.
     void WaitForClientToTakeLink();
 
     CVLQtSharedMem m_SharedMem;
+    // Held from before the link is written until it was taken or the client was started.
+    CVLHandoffLock m_Handoff;
     CVLString m_Link;
     CVLRUserPrefs m_Prefs;
     unsigned m_ServerTimeoutSeconds = 0;

@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QThread>
 
 #include <cerrno>
 #include <climits>
@@ -19,6 +21,7 @@ const QString CVLQtSharedMem::m_gDateTimeFormatStr = QStringLiteral("MMddyyyyhhm
 
 namespace {
 int g_LockTimeoutMs = 3000;
+void (*g_BeforeCreateHook)() = nullptr;
 
 QString Tr(const char* text)
 {
@@ -31,6 +34,9 @@ const char* const kAttachFailed = QT_TRANSLATE_NOOP("CVLQtSharedMem", "Attaching
 const char* const kCreateFailed = QT_TRANSLATE_NOOP("CVLQtSharedMem", "Creating the memory failed.");
 const char* const kTooLarge =
     QT_TRANSLATE_NOOP("CVLQtSharedMem", "Write request was greater than the size of the shared memory.");
+const char* const kNoTempFolder =
+    QT_TRANSLATE_NOOP("CVLQtSharedMem", "There is no temporary folder for the key files of the shared memory "
+                                        "(TMPDIR names no existing folder).");
 const char* const kNotPrivate =
     QT_TRANSLATE_NOOP("CVLQtSharedMem", "The shared memory segment is not private to this user.");
 
@@ -85,7 +91,7 @@ CVLQtSharedMem::CVLQtSharedMem()
     : m_bKeepAttached(false),
       m_bCreated(false),
       m_bLastErrWasLock(false),
-      m_bLockStuck(false),
+      m_LockWaitSpentMs(0),
       m_SegmentId(-1),
       m_pData(nullptr),
       m_Size(0)
@@ -106,6 +112,11 @@ void CVLQtSharedMem::SetLockTimeoutMs(int milliseconds)
 int CVLQtSharedMem::GetLockTimeoutMs()
 {
     return g_LockTimeoutMs;
+}
+
+void CVLQtSharedMem::SetBeforeCreateHook(void (*hook)())
+{
+    g_BeforeCreateHook = hook;
 }
 
 void CVLQtSharedMem::SetKey(const QString& key)
@@ -165,22 +176,24 @@ QDateTime CVLQtSharedMem::StampString(QString& text) const
 
 int CVLQtSharedMem::LockWaitMs() const
 {
-    // A holder that kept the lock past the bound once is not waited for again: the run's waits
-    // on the lock add up to one bound, not one per step.
-    return m_bLockStuck ? 0 : GetLockTimeoutMs();
+    // A holder that gives the lock back just before each bound runs out would otherwise hold a
+    // run back one bound per step: the run's waits add up to one bound.
+    return int(qMax<qint64>(0, qint64(GetLockTimeoutMs()) - m_LockWaitSpentMs));
 }
 
 bool CVLQtSharedMem::AcquireLock(int timeoutMs)
 {
-    switch (m_Lock.Acquire(timeoutMs)) {
+    QElapsedTimer clock;
+    clock.start();
+    const CVLSystemVLock::eOutcome outcome = m_Lock.Acquire(timeoutMs);
+    m_LockWaitSpentMs += clock.elapsed();
+    switch (outcome) {
     case CVLSystemVLock::kTaken:
-        m_bLockStuck = false;
         return true;
     case CVLSystemVLock::kNotPrivate:
         SetNotPrivateError();
         return false;
     case CVLSystemVLock::kBusy:
-        m_bLockStuck = true;
         SetLockError(EAGAIN);
         return false;
     case CVLSystemVLock::kFailed:
@@ -262,9 +275,15 @@ void CVLQtSharedMem::Detach(bool mayRemove)
     m_bCreated = false;
     struct shmid_ds info;
     if (mayRemove && ::shmctl(m_SegmentId, IPC_STAT, &info) == 0 && info.shm_nattch == 0) {
-        // As a Qt peer would: the last one out removes the segment and its key file.
+        // As the Qt program that made them does: the last one out removes the segment, the lock
+        // and their key files, so that nothing stays behind once nobody uses them.
         ::shmctl(m_SegmentId, IPC_RMID, nullptr);
         ::unlink(QFile::encodeName(m_SegmentKeyFile).constData());
+        m_Lock.RemoveHeld();
+    } else if (mayRemove && m_Lock.HeldOneItMade()) {
+        // The lock goes with the one who made it, as with Qt: a Qt peer that still uses it makes
+        // it anew, and then removes it itself when it lets go.
+        m_Lock.RemoveHeld();
     }
     m_SegmentId = -1;
 }
@@ -324,22 +343,36 @@ bool CVLQtSharedMem::CreateIfNeeded(unsigned size)
             SetLastError(Tr(kCreateFailed), false);
             return false;
         }
+        if (m_SegmentKeyFile.isEmpty() || m_Lock.GetKeyFile().isEmpty()) {
+            // Nothing is made outside a temporary folder.
+            SetLastError(Tr(kNoTempFolder), true);
+            return false;
+        }
         // Made and attached under the lock, as Qt does, so that no detach removes it meanwhile.
         if (!AcquireLock(LockWaitMs()))
             return false;
         AccessEnd<CVLSystemVLock> release(m_Lock, &CVLSystemVLock::Release);
         int id = -1;
-        const int found = FindSegment(true, id);
+        int found = FindSegment(true, id);
         bool created = false;
         if (found == CVLQtIpcKey::kMissing) {
+            if (g_BeforeCreateHook != nullptr)
+                g_BeforeCreateHook();
             key_t key = key_t(-1);
             if (CVLQtIpcKey::KeyOf(m_SegmentKeyFile, true, key) == CVLQtIpcKey::kPrivate) {
                 id = ::shmget(key, size_t(size) + kStampLength, 0600 | IPC_CREAT | IPC_EXCL);
                 created = id >= 0;
-                if (!created)
-                    SetSystemText("shmget", errno);
+                if (!created) {
+                    const int error = errno;
+                    SetSystemText("shmget", error);
+                    // Somebody made it since the look-up (a program that does not take the lock
+                    // to make it): attach to it, after the same checks.
+                    if (error == EEXIST)
+                        found = FindSegment(false, id);
+                }
             }
-        } else if (found == CVLQtIpcKey::kForeign) {
+        }
+        if (found == CVLQtIpcKey::kForeign) {
             SetNotPrivateError();
             return false;
         }
@@ -425,9 +458,21 @@ bool CVLQtSharedMem::TakeSegmentStamp(QString& text, bool& unchanged, bool peek)
 
 bool CVLQtSharedMem::WriteStamped(const QString& text)
 {
+    // The stamp now in the segment: ours must be later, or a reader that saw that one (the
+    // client's answer to the link before ours, made in this very millisecond) misses ours.
+    QDateTime replaced;
+    QByteArray old;
+    if (ReadSegmentText(old) && old.size() >= kStampLength)
+        replaced = QLocale::c().toDateTime(QString::fromLatin1(old.left(kStampLength)), m_gDateTimeFormatStr);
     QString stamped = text;
     // The stamp counts as ours even when the text does not fit.
     m_LastStamp = StampString(stamped);
+    // A stamp from the future (a clock set back) is not waited out: only the same millisecond.
+    for (int tries = 0; tries < 20 && replaced.isValid() && m_LastStamp == replaced; ++tries) {
+        QThread::msleep(1);
+        stamped = text;
+        m_LastStamp = StampString(stamped);
+    }
     const QByteArray bytes = stamped.toUtf8();
     if (StoreSegmentText(bytes)) {
         m_LastWritten = bytes;

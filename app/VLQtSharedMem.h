@@ -21,9 +21,13 @@
 // private to this user."): a key file that is not this user's own, and a segment or lock not
 // owned and made by this user or open to group or others; another local user can make objects
 // under the user's keys, and no link may reach them.
-// No wait for the lock is longer than GetLockTimeoutMs(), and once one ran out the same object
-// tries without waiting until it has the lock again; a lock not had in time fails with
-// "Could not lock the shared memory segment.".
+// All waits for the lock of one run (from construction or ResetLockWaits() on) together last
+// no longer than GetLockTimeoutMs(); once that is spent, the lock is only tried, without
+// waiting. A lock not had in time fails with "Could not lock the shared memory segment.".
+// The last one to detach removes the segment, the lock's semaphore and both key files; one that
+// made the lock removes it (and its key file) when it detaches, as the Qt program that made it
+// does when it lets go. Without a temporary folder (TMPDIR names none)
+// nothing is made and creating fails with a reason that says so.
 class CVLQtSharedMem
 {
 public:
@@ -67,9 +71,17 @@ public:
     bool IsAttached() const { return m_pData != nullptr; }
     const QDateTime& GetLastStamp() const { return m_LastStamp; }
 
-    // How long any one wait for the lock may last (3000 ms; tests shorten it). Process-wide.
+    // How long the waits for the lock of one run may last in all (3000 ms; tests shorten it).
+    // Process-wide.
     static void SetLockTimeoutMs(int milliseconds);
     static int GetLockTimeoutMs();
+    // Starts a new run: its waits may again take up to the bound in all. For programs that use
+    // one object for many runs (a client's polls).
+    void ResetLockWaits() { m_LockWaitSpentMs = 0; }
+
+    // Test seam: runs inside CreateIfNeeded between the look-up that found no segment and the
+    // exclusive create (another party may make the segment just then). Null: nothing runs.
+    static void SetBeforeCreateHook(void (*hook)());
 
     static const QString m_gDateTimeFormatStr;
     enum
@@ -93,7 +105,7 @@ private:
     bool BeginAccess(bool reportAttachError);
     void EndAccess() noexcept;
     bool AcquireLock(int timeoutMs);
-    // The bound, or no wait at all once a wait of this object ran out and no lock was had since.
+    // What is left of the run's bound for waiting on the lock.
     int LockWaitMs() const;
     // Copies the NUL-terminated text at offset 0; false when no NUL lies inside the segment.
     bool ReadSegmentText(QByteArray& text) const;
@@ -104,8 +116,9 @@ private:
     // Copies the bytes and a NUL to offset 0 and zeroes the rest; false (and the segment
     // untouched) when they do not fit.
     bool StoreSegmentText(const QByteArray& bytes);
-    // With the access held: writes `text` behind a fresh stamp and takes that stamp as the last
-    // one; false with the size error when it does not fit.
+    // With the access held: writes `text` behind a fresh stamp, later than the one it replaces
+    // (a reader that saw that one would take an equal stamp for no change), and takes that stamp
+    // as the last one; false with the size error when it does not fit.
     bool WriteStamped(const QString& text);
     // Zeroes everything after the segment's text.
     void ClearBehindText();
@@ -130,8 +143,8 @@ private:
     bool m_bKeepAttached;
     bool m_bCreated;
     bool m_bLastErrWasLock;
-    // The last wait for the lock ran out: on the way out it is not waited for again.
-    bool m_bLockStuck;
+    // How long this run has waited for the lock so far.
+    qint64 m_LockWaitSpentMs;
     int m_SegmentId;
     char* m_pData;
     qint64 m_Size;

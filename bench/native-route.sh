@@ -10,6 +10,12 @@
 #   squatted keys: another local user (nobody, when run as root; else the user's own objects
 #     left open to all) holds a segment and a lock under the user's keys: process start to the
 #     start of the client the program launches at once.
+#   pairs: two programs with links of their own, started 0, 25 and 150 ms apart, with a plain
+#     Qt client polling every 50 and every 500 ms, and started together with no client running
+#     (the client one of them starts must take the other's link too): links delivered out of
+#     all sent, and process start of the first to the client's acknowledgement of the second
+#     link (with no client: to the first link the started client takes through the segment),
+#     over the pairs that delivered both.
 # The stand-in client records its start and its acknowledgements with the wall clock.
 #   bench/native-route.sh <build dir> [runs]
 set -u
@@ -88,10 +94,11 @@ start_server() {
 }
 stop_server() { kill "$SERVER_PID"; wait "$SERVER_PID" 2>/dev/null; SERVER_PID=; }
 
-# Microseconds from $1 (ns) to the first "$2" line in file $3, waiting up to 20 s for it.
+# Microseconds from $1 (ns) to the $4th (default: first) "$2" line in file $3, waiting up to
+# 20 s for it.
 until_line() {
     for _ in $(seq 4000); do
-        t=$(awk -v w="$2" '$1 == w {print $2; exit}' "$3" 2>/dev/null)
+        t=$(awk -v w="$2" -v n="${4:-1}" '$1 == w && ++seen == n {print $2; exit}' "$3" 2>/dev/null)
         [ -n "$t" ] && { echo $(((t - $1) / 1000)); return; }
         sleep 0.005
     done
@@ -127,6 +134,52 @@ for _ in $(seq "$RUNS"); do
     stop_squat
 done
 
+# Pairs: $1 gap (ms), $2 poll interval of the running client (ms; "none": no client running).
+PAIR_LINES=()
+run_pairs() {
+    local gap=$1 poll=$2 sent=0 delivered=0 started=0 ack=$WORK/pair-ack.us
+    : > "$ack"
+    for round in $(seq "$RUNS"); do
+        rm -f "$WORK/record" "$WORK/served" "$WORK/pair-pids"
+        if [ "$poll" = none ]; then
+            # The client the first program starts keeps serving, and records its answers.
+            export VLCLIENT_STUB_OPTIONS="--plain-qt --poll-ms 50 --max-seconds 30 --times $WORK/served --pid-file $WORK/pair-pids"
+        else
+            start_server --plain-qt --poll-ms "$poll"
+        fi
+        start=$(now)
+        "$APP" "${LINK}0$round" > /dev/null 2>&1 &
+        first=$!
+        [ "$gap" -gt 0 ] && sleep "$(awk -v g="$gap" 'BEGIN {printf "%.3f", g / 1000}')"
+        "$APP" "${LINK}1$round" > /dev/null 2>&1
+        wait "$first"
+        sleep 0.1
+        sent=$((sent + 2))
+        both=$(awk -v a="${LINK}0$round" -v b="${LINK}1$round" \
+            '($1 == "shm" || $1 == "arg") && ($2 == a || $2 == b)' "$WORK/record" | sort -u | wc -l)
+        delivered=$((delivered + both))
+        started=$((started + $(grep -c '^arg ' "$WORK/record")))
+        if [ "$poll" = none ]; then
+            [ "$both" = 2 ] && until_line "$start" ack "$WORK/served" 1 >> "$ack"
+            unset VLCLIENT_STUB_OPTIONS
+            for pid in $(cat "$WORK/pair-pids" 2>/dev/null); do kill "$pid" 2>/dev/null; done
+            sleep 0.1
+        else
+            [ "$both" = 2 ] && until_line "$start" ack "$WORK/served" 2 >> "$ack"
+            stop_server
+        fi
+    done
+    PAIR_LINES+=("$(printf '  %-8s %-6s %3d of %3d delivered, %2d clients started, start to the answer %s ms' \
+        "$gap ms" "$poll" "$delivered" "$sent" "$started" "$([ -s "$ack" ] && median < "$ack" | ms || echo -)")")
+}
+export VLCLIENT_STUB_TIMES=$WORK/launched
+for poll in 50 500; do
+    for gap in 0 25 150; do
+        run_pairs "$gap" "$poll"
+    done
+done
+run_pairs 0 none
+
 none=$(median < "$WORK/none.us"); wait=$(median < "$WORK/wait.us")
 echo "native route, client timeout $TIMEOUT_MS ms, medians of $RUNS runs (ms):"
 echo "  no client: start to client start                 $(echo "$none" | ms)"
@@ -137,3 +190,5 @@ echo "  plain Qt client: start to acknowledgement        $(median < "$WORK/ack-p
 echo "  plain Qt client: start to exit                   $(median < "$WORK/exit-plain.us" | ms)"
 echo "  squatted keys: start to client start            $(median < "$WORK/squat.us" | ms)"
 awk -v n="$none" -v t="$TIMEOUT_MS" 'BEGIN {printf "  no client, share of the timeout: %.1f %%\n", n / 10 / t}'
+echo "pairs of links, $RUNS pairs each (gap, client poll ms; medians):"
+printf '%s\n' "${PAIR_LINES[@]}"

@@ -269,6 +269,8 @@ struct HostileSetup
     // `segment` and `lock` (for example at Qt's default place, the shared /tmp).
     const char* segmentFile = nullptr;
     const char* lockFile = nullptr;
+    // Only the key files: no object under them (the owner check of the files alone must hold).
+    bool keyFilesOnly = false;
 };
 
 // Objects under the user's keys: the segment, the lock or both, open to all; with
@@ -309,6 +311,10 @@ inline int HostileRole(HostileSetup setup, int toTest, int fromTest)
     if ((setup.segmentFile != nullptr && setup.segment == -1) || (setup.lockFile != nullptr && setup.lock == -1)) {
         OtherUser::Put(toTest, 'e');
         return 5;
+    }
+    if (setup.keyFilesOnly) {
+        setup.segment = -1;
+        setup.lock = -1;
     }
     static const char kInjected[] = "12312099235959999vlstudio://injected.example:1//Stolen/dfct?recordID=666";
     int segment = -1;

@@ -72,8 +72,8 @@ protected:
     static void Cancel(CVLQtConfigDlg& dlg) { dlg.GetForm().buttonBox->button(QDialogButtonBox::Cancel)->click(); }
 };
 
-// The per-user segment for one test: the application, which stays attached after a handoff as
-// a run does until it quits, lets go of it again. (Other test processes keep their key files in
+// The per-user segment for one test: whatever the application is still attached to (a check
+// called on its own keeps it, as a run does until it quits) is let go again. (Other test processes keep their key files in
 // folders of their own, so they never meet this one.)
 class AppSegmentSession
 {

@@ -8,21 +8,26 @@
 #include "ProgramRun.h"
 #include "SharedMemTestSupport.h"
 
+#include "CVLHandoffLock.h"
 #include "CVLURLRedirectorApp.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSharedMemory>
 #include <QThread>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 const QString kProgram = QStringLiteral(VL_BINARY_DIR "/app/vlurlredirector");
@@ -49,6 +54,12 @@ protected:
         // Killed programs of earlier runs may have left objects and key files; each case starts
         // from none.
         m_Keys = FreshKeys(m_Probe);
+        // The redirectors' lock of this case's own: programs of other cases never queue with it.
+        m_Runtime = QString::fromStdString(Home()) + QStringLiteral("/run");
+        ASSERT_TRUE(QDir().mkpath(m_Runtime));
+        ASSERT_TRUE(
+            QFile::setPermissions(m_Runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        m_PidFile = QString::fromStdString(Home()) + QStringLiteral("/client-pids");
     }
 
     void TearDown() override
@@ -58,6 +69,7 @@ protected:
             if (!process->waitForFinished(5000))
                 process->kill();
         }
+        StopStartedClients();
         RemoveAll(m_Probe);
         RedirectorHomeTest::TearDown();
     }
@@ -69,11 +81,42 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("VLCLIENT_STUB_RECORD"), m_Record);
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_Runtime);
+        // Every stand-in client, also one a program starts, says who it is, so that it can be
+        // stopped at the end.
+        env.insert(
+            QStringLiteral("VLCLIENT_STUB_OPTIONS"),
+            (m_StartedClientOptions + QStringList{QStringLiteral("--pid-file"), m_PidFile}).join(QLatin1Char(' ')));
         if (!locale.isEmpty()) {
             env.insert(QStringLiteral("LC_ALL"), locale);
             env.insert(QStringLiteral("LANG"), locale);
         }
+        for (auto it = m_EnvironmentChanges.cbegin(); it != m_EnvironmentChanges.cend(); ++it)
+            env.insert(it.key(), it.value());
         return env;
+    }
+
+    // Stops the stand-in clients of this case that still run, those started by a program too.
+    void StopStartedClients()
+    {
+        QFile list(m_PidFile);
+        if (!list.open(QIODevice::ReadOnly))
+            return;
+        const QString stub = QFileInfo(kClientStub).canonicalFilePath();
+        for (const QByteArray& line : list.readAll().split('\n')) {
+            const pid_t pid = pid_t(line.trimmed().toLong());
+            // Only while the number is still one of the stand-in's processes.
+            if (pid <= 0 || QFileInfo(QStringLiteral("/proc/%1/exe").arg(long(pid))).canonicalFilePath() != stub)
+                continue;
+            ::kill(pid, SIGTERM);
+            QElapsedTimer t;
+            t.start();
+            while (::kill(pid, 0) == 0 && t.elapsed() < 5000 &&
+                   QFileInfo(QStringLiteral("/proc/%1/exe").arg(long(pid))).canonicalFilePath() == stub)
+                QThread::msleep(5);
+        }
+        list.close();
+        QFile::remove(m_PidFile);
     }
 
     void UseClient(int timeoutMs, const QString& clientPath = QString())
@@ -157,10 +200,90 @@ protected:
         return err;
     }
 
+    // The link of the `n`th program of a group, and as the client receives it.
+    static QString GroupLink(int n)
+    {
+        return QStringLiteral("vlstudio://buildsrv:4900//My Project/dfct?recordID=%1").arg(100 + n);
+    }
+    static QString GroupSent(int n) { return QString(GroupLink(n)).replace(QLatin1Char(' '), QStringLiteral("%20")); }
+
+    // Whether program `pid` holds or waits for the redirectors' lock now (the system's list of
+    // file locks says so).
+    bool AtHandoffLock(qint64 pid) const
+    {
+        const QStringList files = QDir(m_Runtime).entryList({QStringLiteral("vlurlredirector-handoff-*.lock")});
+        if (files.isEmpty())
+            return false;
+        struct stat info;
+        if (::stat(QFile::encodeName(m_Runtime + QLatin1Char('/') + files.first()).constData(), &info) != 0)
+            return false;
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (!locks.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray inode = ':' + QByteArray::number(qulonglong(info.st_ino));
+        for (const QByteArray& line : locks.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            // "1: FLOCK ADVISORY WRITE PID MAJ:MIN:INODE 0 EOF", with "->" after "1:" for a waiter.
+            const int at = fields.indexOf("FLOCK");
+            if (at >= 0 && at + 4 < fields.size() && fields[at + 3].toLongLong() == pid &&
+                fields[at + 4].endsWith(inode))
+                return true;
+        }
+        return false;
+    }
+
+    // Starts `count` programs, each with its own link, `gapMs` apart; with a gap, each after the
+    // one before has reached the redirectors' lock (or ended), as a program started that much
+    // later does on any but the most loaded machine. Waits until all have ended; false when one
+    // did not end by itself.
+    bool RunGroup(int count, int gapMs)
+    {
+        std::vector<std::unique_ptr<QProcess>> programs;
+        for (int n = 0; n < count; ++n) {
+            if (n > 0 && gapMs > 0) {
+                QProcess& before = *programs.back();
+                QElapsedTimer t;
+                t.start();
+                while (t.elapsed() < kRunMs && (t.elapsed() < gapMs || (before.state() == QProcess::Running &&
+                                                                        !AtHandoffLock(before.processId()))))
+                    QThread::msleep(2);
+            }
+            programs.push_back(std::make_unique<QProcess>());
+            programs.back()->setProcessEnvironment(Environment());
+            programs.back()->start(kProgram, {GroupLink(n)});
+        }
+        bool ended = true;
+        for (auto& program : programs) {
+            if (!program->waitForFinished(kRunMs * 2)) {
+                ended = false;
+                program->kill();
+                program->waitForFinished(5000);
+            }
+            const QByteArray err = program->readAllStandardError();
+            EXPECT_FALSE(err.contains("vlurlredirector:")) << err.toStdString();
+        }
+        return ended;
+    }
+
+    // The record's lines of one kind ("shm" or "arg"), links only, in the order they came.
+    QStringList RecordLines(const QString& kind) const
+    {
+        QStringList lines;
+        for (const QString& line : Record().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.startsWith(kind + QLatin1Char(' ')))
+                lines << line.mid(kind.size() + 1);
+        return lines;
+    }
+
     const QString m_Link = QStringLiteral("vlstudio://buildsrv:4900//My Project/dfct?recordID=3");
     const QString m_Sent = QStringLiteral("vlstudio://buildsrv:4900//My%20Project/dfct?recordID=3");
     QString m_Record;
     QString m_Client;
+    QString m_Runtime;
+    QString m_PidFile;
+    // Options of a stand-in client that a program starts with "-link" (it then keeps serving).
+    QStringList m_StartedClientOptions;
+    QMap<QString, QString> m_EnvironmentChanges;
     CVLQtSharedMem m_Probe;
     IpcKeys m_Keys;
     std::vector<std::unique_ptr<QProcess>> m_Helpers;
@@ -433,4 +556,212 @@ TEST_F(NativeHandoffTest, ObjectsOfAnotherUserUnderTheUsersKeysEndInTheClientSta
         EXPECT_EQ(other.Read(10000), 'N') << "the other user saw the link";
         EXPECT_EQ(other.Wait(), 0);
     }
+}
+
+// Programs started together or a little apart, as a double-click, a tool that opens several
+// items or a script that loops over a link opener starts them, with a plain Qt client that
+// polls often or seldom: every link reaches the running client, none starts a second one, and
+// programs started apart deliver in the order they were started.
+TEST_F(NativeHandoffTest, LinksOpenedTogetherAllReachTheRunningClient)
+{
+    struct Case
+    {
+        int programs;
+        int gapMs;
+        int pollMs;
+    };
+    const Case cases[] = {
+        {2, 0, 50}, {3, 0, 50}, {5, 0, 50}, {3, 150, 50}, {2, 0, 500}, {3, 0, 500}, {5, 0, 500}, {3, 150, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.programs << " programs " << c.gapMs << " ms apart, client polling every "
+                                        << c.pollMs << " ms");
+        QFile::remove(m_Record);
+        QProcess* client =
+            StartClient({QStringLiteral("--plain-qt"), QStringLiteral("--poll-ms"), QString::number(c.pollMs)});
+        ASSERT_NE(client, nullptr);
+        UseClient(kLongTimeoutMs);
+        EXPECT_TRUE(RunGroup(c.programs, c.gapMs));
+        QStringList expected;
+        for (int n = 0; n < c.programs; ++n)
+            expected << GroupSent(n);
+        QStringList delivered = RecordLines(QStringLiteral("shm"));
+        EXPECT_TRUE(RecordLines(QStringLiteral("arg")).isEmpty())
+            << "a second client started: " << Record().toStdString();
+        if (c.gapMs == 0)
+            std::sort(delivered.begin(), delivered.end());
+        EXPECT_EQ(delivered, expected) << Record().toStdString();
+        client->terminate();
+        EXPECT_TRUE(client->waitForFinished(5000));
+    }
+}
+
+// No client running and two programs at once: the first starts the client with its link; the
+// second counts that client as coming, waits for it to attach and hands its link over through
+// the segment. One client, both links.
+TEST_F(NativeHandoffTest, TwoAtOnceWithoutAClientStartOneClientThatGetsBothLinks)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"plain Qt client", {QStringLiteral("--plain-qt"), QStringLiteral("--poll-ms"), QStringLiteral("50")}},
+        {"plain Qt client that attaches 300 ms after its start",
+         {QStringLiteral("--plain-qt"), QStringLiteral("--poll-ms"), QStringLiteral("50"),
+          QStringLiteral("--attach-delay-ms"), QStringLiteral("300")}},
+        {"client with the project's class that attaches 300 ms after its start",
+         {QStringLiteral("--attach-delay-ms"), QStringLiteral("300")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_Record);
+        m_StartedClientOptions = c.options + QStringList{QStringLiteral("--max-seconds"), QStringLiteral("60")};
+        const int timeoutMs = 3000;
+        UseClient(timeoutMs);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_TRUE(RunGroup(2, 0));
+        const qint64 ms = t.elapsed();
+        const QStringList started = RecordLines(QStringLiteral("arg"));
+        const QStringList handed = RecordLines(QStringLiteral("shm"));
+        QStringList both = started + handed;
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(both, (QStringList{GroupSent(0), GroupSent(1)})) << Record().toStdString();
+        // A second client only after the first was given the whole client timeout (a client that
+        // a loaded machine keeps from looking at the segment in time after it attached).
+        if (started.size() != 1) {
+            EXPECT_GE(ms, timeoutMs) << "a second client started at once: " << Record().toStdString();
+            std::printf("note: the second link went to a second client after the timeout\n");
+        } else {
+            EXPECT_LT(ms, timeoutMs) << "the second program waited out the client timeout";
+        }
+        StopStartedClients();
+        // The client was the last to leave: nothing stays, though a program made the lock.
+        EXPECT_FALSE(QFile::exists(m_Probe.GetSegmentKeyFile()));
+        EXPECT_FALSE(QFile::exists(m_Probe.GetLockKeyFile()));
+        m_Keys = FreshKeys(m_Probe);
+    }
+}
+
+// Runs without a client leave nothing behind: no key file in the temporary folder, no segment
+// and no lock under the keys, whether the key files were there before or not.
+TEST_F(NativeHandoffTest, RunsWithoutAClientLeaveNoKeyFileAndNoObject)
+{
+    RemoveAll(m_Probe);
+    for (int run = 0; run < 2; ++run)
+        ExpectClientStartedAtOnce();
+    const QStringList left = QDir(m_Probe.GetKeyFolder()).entryList({QStringLiteral("qipc_*")});
+    EXPECT_FALSE(left.contains(QFileInfo(m_Probe.GetSegmentKeyFile()).fileName())) << left.join(' ').toStdString();
+    EXPECT_FALSE(left.contains(QFileInfo(m_Probe.GetLockKeyFile()).fileName())) << left.join(' ').toStdString();
+
+    // Key files made beforehand: their keys are known, and nothing may stay under them.
+    m_Keys = FreshKeys(m_Probe);
+    ExpectClientStartedAtOnce();
+    EXPECT_LT(::shmget(m_Keys.segment, 0, 0), 0) << "a segment stayed";
+    EXPECT_LT(::semget(m_Keys.lock, 0, 0), 0) << "the lock's semaphore stayed";
+    EXPECT_FALSE(QFile::exists(m_Probe.GetSegmentKeyFile()));
+    EXPECT_FALSE(QFile::exists(m_Probe.GetLockKeyFile()));
+}
+
+// TMPDIR names a folder that does not exist: Qt's temporary path is then empty. Nothing is
+// made outside a temporary folder (the root folder above all), the reason names TMPDIR, and
+// the client is started with the link at once.
+TEST_F(NativeHandoffTest, MissingTemporaryFolderIsItsOwnReasonAndTheClientStarts)
+{
+    const QString missing = QString::fromStdString(Home()) + QStringLiteral("/no-such-folder");
+    m_EnvironmentChanges.insert(QStringLiteral("TMPDIR"), missing);
+    const QString segmentFile = QFileInfo(m_Probe.GetSegmentKeyFile()).fileName();
+    const QString lockFile = QFileInfo(m_Probe.GetLockKeyFile()).fileName();
+    const bool before = QFile::exists(QLatin1Char('/') + segmentFile) || QFile::exists(QLatin1Char('/') + lockFile);
+    const QString err = ExpectClientStartedAtOnce();
+    EXPECT_TRUE(err.contains(kNotHandedOver)) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("TMPDIR"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Permission denied"))) << err.toStdString();
+    if (!before) {
+        EXPECT_FALSE(QFile::exists(QLatin1Char('/') + segmentFile)) << "a key file was made in the root folder";
+        EXPECT_FALSE(QFile::exists(QLatin1Char('/') + lockFile)) << "a key file was made in the root folder";
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// A program of the user's that gives the lock back every 2.9 s, just inside the bound of one
+// wait: all of a run's waits together stay within one bound, and the client is started then.
+TEST_F(NativeHandoffTest, LockGivenBackJustInsideTheBoundHoldsARunBackOneBoundInAll)
+{
+    // Beside the case: the same run with nobody holding the lock.
+    QElapsedTimer t;
+    t.start();
+    ExpectClientStartedAtOnce();
+    const qint64 baseline = t.elapsed();
+    m_Keys = FreshKeys(m_Probe);
+
+    QProcess* holder = StartClient(
+        {QStringLiteral("--hold-lock"), QStringLiteral("again"), QStringLiteral("--hold-ms"), QStringLiteral("2900")});
+    ASSERT_NE(holder, nullptr);
+    // One bound of 3 s, the run itself, and room for a loaded machine; three waits of 2.9 s
+    // each would take 8.7 s.
+    const QString err = ExpectClientStartedAtOnce(QString(), int(3000 + baseline + 2500));
+    EXPECT_TRUE(err.contains(kNotHandedOver + QStringLiteral("Could not lock the shared memory segment.")))
+        << err.toStdString();
+}
+
+// A client is attached, and the look at the segment during the wait fails (the segment holds
+// what no party writes): the wait ends at once and the client is started, instead of the run
+// waiting out the client timeout.
+TEST_F(NativeHandoffTest, FailingLookAtTheSegmentDuringTheWaitEndsTheWait)
+{
+    CVLQtSharedMem client;
+    client.SetKey(m_Probe.GetKey());
+    ASSERT_TRUE(client.CreateIfNeeded(4096)) << client.GetLastError().toStdString();
+    UseClient(kLongTimeoutMs);
+    QProcess p;
+    p.setProcessEnvironment(Environment());
+    p.start(kProgram, {m_Link});
+    // As soon as the link is there, the segment's text becomes shorter than a stamp.
+    QElapsedTimer t;
+    t.start();
+    bool spoilt = false;
+    while (!spoilt && t.elapsed() < kRunMs) {
+        QThread::msleep(1);
+        QSharedMemory view(client.GetKey());
+        if (view.attach() && view.lock()) {
+            if (QByteArray(static_cast<const char*>(view.constData())).endsWith(m_Sent.toUtf8())) {
+                std::memcpy(view.data(), "x", 2);
+                spoilt = true;
+            }
+            view.unlock();
+        }
+    }
+    ASSERT_TRUE(spoilt) << "the link never came";
+    t.restart();
+    EXPECT_TRUE(WaitForRecord(QStringLiteral("arg ") + m_Sent, kRunMs)) << Record().toStdString();
+    EXPECT_LT(t.elapsed(), kLongTimeoutMs * 3 / 10) << "the failed look did not end the wait";
+    EXPECT_TRUE(p.waitForFinished(kRunMs));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(kNotHandedOver + QStringLiteral("Invalid data encountered in the shared memory.")))
+        << err.toStdString();
+    EXPECT_TRUE(client.Close());
+}
+
+// Another run of the redirector keeps the handoff (here: the test holds its lock) past the
+// bound, the client timeout and the lock's 3 s: the run goes on, says so in one line, and the
+// link opens.
+TEST_F(NativeHandoffTest, HandoffKeptByAnotherRunPastTheBoundIsSaidAndTheLinkOpens)
+{
+    CVLHandoffLock other;
+    ASSERT_EQ(other.Acquire(m_Probe.GetSegmentKeyFile(), 0, m_Runtime), CVLHandoffLock::kTaken)
+        << other.GetReason().toStdString();
+    const int timeoutMs = 500;
+    UseClient(timeoutMs);
+    const ProgramRun run = RunRedirector(m_Link);
+    EXPECT_TRUE(run.finished) << run.stdErr.toStdString();
+    EXPECT_GE(run.ms, timeoutMs + 3000);
+    EXPECT_LT(run.ms, timeoutMs + 3000 + kLongTimeoutMs) << run.stdErr.toStdString();
+    EXPECT_EQ(run.stdErr.count(QStringLiteral("vlurlredirector: another run of the redirector kept the link "
+                                              "handoff for more than 3500 ms; going on without waiting for it")),
+              1)
+        << run.stdErr.toStdString();
+    EXPECT_TRUE(WaitForRecord(QStringLiteral("arg ") + m_Sent, kRunMs)) << Record().toStdString();
 }

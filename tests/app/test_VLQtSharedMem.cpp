@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -214,23 +215,25 @@ TEST_F(SharedMemTest, ReaderSeesEachWriteOnce)
     EXPECT_TRUE(text.isNull());
 }
 
-TEST_F(SharedMemTest, WriteInTheSameMillisecondIsNotAChange)
+// A write that falls into the millisecond of the text it replaces (the client's answer to the
+// link before, read by the client as seen) is stamped later all the same: a reader that saw the
+// text before never takes the new one for no change.
+TEST_F(SharedMemTest, WriteIsStampedLaterThanTheTextItReplaces)
 {
     ASSERT_TRUE(m_Writer.CreateIfNeeded(4096));
-    // Retry until the second write lands in the millisecond the reader last saw.
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("a")));
+    for (int round = 0; round < 200; ++round) {
+        const QString first = QStringLiteral("first %1").arg(round);
+        const QString second = QStringLiteral("second %1").arg(round);
+        ASSERT_TRUE(m_Writer.WriteMem(first));
         QString text;
         bool changed = false;
         ASSERT_TRUE(m_Other.ReadMemIfChanged(text, changed));
-        ASSERT_TRUE(m_Writer.WriteMem(QStringLiteral("b")));
-        if (m_Writer.GetLastStamp() != m_Other.GetLastStamp())
-            continue;
+        EXPECT_EQ(text, first);
+        ASSERT_TRUE(m_Writer.WriteMem(second));
         ASSERT_TRUE(m_Other.ReadMemIfChanged(text, changed));
-        EXPECT_FALSE(changed);
-        return;
+        ASSERT_TRUE(changed) << "round " << round << ": the second write was missed";
+        EXPECT_EQ(text, second);
     }
-    GTEST_SKIP() << "no two writes fell into one millisecond";
 }
 
 TEST_F(SharedMemTest, PayloadLimitIsSegmentSizeLessStampAndNul)
@@ -619,6 +622,105 @@ TEST_F(SharedMemTest, ObjectsOfAnotherLocalUserNeverMeetTheUsersLinks)
         }
         other.Send('q');
         EXPECT_EQ(other.Read(10000), 'N') << "the other user saw the link";
+        EXPECT_EQ(other.Wait(), 0);
+    }
+}
+
+namespace {
+// What the seam below plants: a segment under the keys, made by somebody between the look-up
+// that found none and the exclusive create.
+IpcKeys g_SeamKeys;
+int g_SeamMode = 0600;
+void MakeSegmentMeanwhile()
+{
+    ASSERT_TRUE(MakeOwnObjects(g_SeamKeys, g_SeamMode, 0, "12312099235959999made meanwhile"));
+}
+}  // namespace
+
+// The exclusive create finds that somebody made the segment since the look-up: it attaches to
+// it (content and size as they are), after the same checks as any segment.
+TEST_F(SharedMemTest, SegmentMadeBetweenLookUpAndCreateIsAttachedAfterTheChecks)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        bool attached;
+    };
+    const Case cases[] = {
+        {"the user's own", 0600, true},
+        {"the user's own, open to others", 0666, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Writer.Close();
+        g_SeamKeys = FreshKeys(m_Writer);
+        g_SeamMode = c.mode;
+        CVLQtSharedMem::SetBeforeCreateHook(&MakeSegmentMeanwhile);
+        const bool created = m_Writer.CreateIfNeeded(4096);
+        CVLQtSharedMem::SetBeforeCreateHook(nullptr);
+        EXPECT_EQ(created, c.attached) << m_Writer.GetLastError().toStdString();
+        if (!c.attached) {
+            EXPECT_EQ(m_Writer.GetLastError(), kNotPrivate);
+            continue;
+        }
+        EXPECT_FALSE(m_Writer.CreatedSegment());
+        EXPECT_EQ(AttachCount(g_SeamKeys.segment), 1);
+        QString text;
+        bool changed = false;
+        ASSERT_TRUE(m_Other.ReadMemIfChanged(text, changed)) << m_Other.GetLastError().toStdString();
+        EXPECT_EQ(text, QStringLiteral("made meanwhile"));
+    }
+    RemoveAll(m_Writer);
+}
+
+// Another local user made the key files, and nothing under them: a key file that is not the
+// user's own is refused by itself, before any object is made or waited on.
+TEST_F(SharedMemTest, KeyFileOfAnotherUserIsRefusedWithNoObjectUnderIt)
+{
+    if (!OtherUser::Available())
+        GTEST_SKIP() << "needs root to act as another user";
+    const QByteArray segmentFile = QFile::encodeName(m_Writer.GetSegmentKeyFile());
+    const QByteArray lockFile = QFile::encodeName(m_Writer.GetLockKeyFile());
+    struct Case
+    {
+        const char* name;
+        const char* segment;
+        const char* lock;
+    };
+    const Case cases[] = {
+        {"both key files", segmentFile.constData(), lockFile.constData()},
+        {"the segment's key file", segmentFile.constData(), nullptr},
+        {"the lock's key file", nullptr, lockFile.constData()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Writer.Close();
+        RemoveAll(m_Writer);
+        HostileSetup setup;
+        setup.segmentFile = c.segment;
+        setup.lockFile = c.lock;
+        setup.keyFilesOnly = true;
+        OtherUser other;
+        ASSERT_TRUE(other.Start([&setup](int up, int down) { return HostileRole(setup, up, down); }));
+        ASSERT_EQ(other.Read(10000), 'r');
+        {
+            CVLQtSharedMem writer;
+            writer.SetKey(m_Key);
+            EXPECT_FALSE(writer.CreateIfNeeded(4096));
+            EXPECT_EQ(writer.GetLastError(), kNotPrivate);
+            EXPECT_FALSE(writer.IsAttached());
+            // Nothing was made under the other user's files.
+            struct stat info;
+            for (const char* file : {c.segment, c.lock})
+                if (file != nullptr && ::stat(file, &info) == 0) {
+                    const key_t key = ::ftok(file, 'Q');
+                    EXPECT_LT(::shmget(key, 0, 0), 0) << file;
+                    EXPECT_LT(::semget(key, 0, 0), 0) << file;
+                }
+        }
+        other.Send('q');
+        EXPECT_EQ(other.Read(10000), 'N');
         EXPECT_EQ(other.Wait(), 0);
     }
 }

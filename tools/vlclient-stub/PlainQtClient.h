@@ -81,8 +81,9 @@ inline int Serve(const std::atomic<bool>& stop, qint64 maxMs, int pollMs, bool a
 }
 
 // Holds the segment's lock the way a Qt program that hangs would, until `stop` or `maxMs`:
-// without a break when `withoutBreak`, else giving it back and taking it again at once, over and over.
-inline int HoldLock(const std::atomic<bool>& stop, qint64 maxMs, bool withoutBreak)
+// without a break when `withoutBreak`, else giving it back after `holdMs` and taking it again at
+// once, over and over.
+inline int HoldLock(const std::atomic<bool>& stop, qint64 maxMs, bool withoutBreak, int holdMs = 0)
 {
     // The lock QSharedMemory uses for the key is the system semaphore under the same key.
     QSystemSemaphore lock(Key(), 1, QSystemSemaphore::Open);
@@ -99,6 +100,8 @@ inline int HoldLock(const std::atomic<bool>& stop, qint64 maxMs, bool withoutBre
             QThread::msleep(5);
             continue;
         }
+        if (holdMs > 0)
+            QThread::msleep(static_cast<unsigned long>(holdMs));
         lock.release();
         lock.acquire();
     }

@@ -3,8 +3,9 @@
 // newer stamp) and from "-link LINK" on its command line. Every link it takes is appended
 // to the record file as one line: "shm LINK" or "arg LINK".
 //
-// vlclient-stub [--plain-qt | --hold-lock forever|again] [--record FILE] [--times FILE] [--max-seconds N]
-//               [--poll-ms N] [--no-ack] [-link LINK]
+// vlclient-stub [--plain-qt | --hold-lock forever|again [--hold-ms N]] [--record FILE] [--times FILE]
+//               [--max-seconds N] [--poll-ms N] [--attach-delay-ms N] [--pid-file FILE] [--no-ack]
+//               [-link LINK]
 //   --plain-qt    serve the segment with QSharedMemory alone, as any Qt program would
 //                 (PlainQtClient.h), instead of this project's class
 //   --hold-lock   take the segment's lock with QSystemSemaphore, as a Qt program of the user's
@@ -17,7 +18,14 @@
 //                 $VLCLIENT_STUB_TIMES); for timing the handoff from outside
 //   --max-seconds how long to serve the segment; 0 = until SIGINT/SIGTERM. Default: 0, or
 //                 with -link alone: record and exit at once.
+//   --hold-ms     with "again": how long to keep the lock each time before giving it back
+//   --attach-delay-ms  wait this long after the start before meeting the segment (a client
+//                 that is slow to come up)
+//   --pid-file    file to append this process's ID to, one a line (so tests can stop clients
+//                 that a redirector started)
 //   --no-ack      take links without acknowledging them (a client that is too slow)
+// Options in $VLCLIENT_STUB_OPTIONS (separated by spaces) come after those of the command line:
+// the redirector starts the client with "-link" only.
 // Prints "ready" on standard output once it holds the segment (or the lock). The key files lie
 // in Qt's temporary folder, as for the redirector and every other Qt program of the user.
 
@@ -33,10 +41,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <time.h>
 #include <unistd.h>
 
@@ -64,8 +72,9 @@ bool Record(const QByteArray& file, const char* how, const QString& link)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: vlclient-stub [--plain-qt | --hold-lock forever|again] [--record FILE] [--times FILE] "
-                         "[--max-seconds N] [--poll-ms N] [--no-ack] [-link LINK]\n");
+    std::fprintf(stderr, "usage: vlclient-stub [--plain-qt | --hold-lock forever|again [--hold-ms N]] [--record FILE] "
+                         "[--times FILE] [--max-seconds N] [--poll-ms N] [--attach-delay-ms N] [--pid-file FILE] "
+                         "[--no-ack] [-link LINK]\n");
     return 2;
 }
 
@@ -84,10 +93,14 @@ void RecordTime(const QByteArray& file, const char* what)
 
 int main(int argc, char** argv)
 {
+    std::vector<QByteArray> args(argv + 1, argv + argc);
+    for (const QByteArray& option : qgetenv("VLCLIENT_STUB_OPTIONS").split(' '))
+        if (!option.isEmpty())
+            args.push_back(option);
     QByteArray timesFile = qgetenv("VLCLIENT_STUB_TIMES");
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--times") == 0)
-            timesFile = argv[i + 1];
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--times")
+            timesFile = args[i + 1];
     RecordTime(timesFile, "start");
     QCoreApplication app(argc, argv);
     QByteArray recordFile = qgetenv("VLCLIENT_STUB_RECORD");
@@ -98,29 +111,44 @@ int main(int argc, char** argv)
     bool haveArgLink = false;
     bool plainQt = false;
     QByteArray holdLock;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(arg, "--record") == 0 && hasValue)
-            recordFile = argv[++i];
-        else if (std::strcmp(arg, "--times") == 0 && hasValue)
+    int holdMs = 0;
+    int attachDelayMs = 0;
+    QByteArray pidFile;
+    const size_t count = args.size();
+    for (size_t i = 0; i < count; ++i) {
+        const QByteArray& arg = args[i];
+        const bool hasValue = i + 1 < count;
+        if (arg == "--record" && hasValue)
+            recordFile = args[++i];
+        else if (arg == "--times" && hasValue)
             ++i;
-        else if (std::strcmp(arg, "--max-seconds") == 0 && hasValue)
-            maxSeconds = std::atoi(argv[++i]);
-        else if (std::strcmp(arg, "--poll-ms") == 0 && hasValue)
-            pollMs = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(arg, "--plain-qt") == 0)
+        else if (arg == "--max-seconds" && hasValue)
+            maxSeconds = args[++i].toInt();
+        else if (arg == "--poll-ms" && hasValue)
+            pollMs = std::max(1, args[++i].toInt());
+        else if (arg == "--hold-ms" && hasValue)
+            holdMs = std::max(0, args[++i].toInt());
+        else if (arg == "--attach-delay-ms" && hasValue)
+            attachDelayMs = std::max(0, args[++i].toInt());
+        else if (arg == "--pid-file" && hasValue)
+            pidFile = args[++i];
+        else if (arg == "--plain-qt")
             plainQt = true;
-        else if (std::strcmp(arg, "--hold-lock") == 0 && hasValue)
-            holdLock = argv[++i];
-        else if (std::strcmp(arg, "--no-ack") == 0)
+        else if (arg == "--hold-lock" && hasValue)
+            holdLock = args[++i];
+        else if (arg == "--no-ack")
             acknowledge = false;
-        else if (std::strcmp(arg, "-link") == 0 && hasValue) {
-            argLink = QString::fromUtf8(argv[++i]);
+        else if (arg == "-link" && hasValue) {
+            argLink = QString::fromUtf8(args[++i]);
             haveArgLink = true;
         } else
             return Usage();
     }
+    if (!pidFile.isEmpty())
+        if (FILE* out = std::fopen(pidFile.constData(), "a")) {
+            std::fprintf(out, "%ld\n", long(::getpid()));
+            std::fclose(out);
+        }
 
     if (haveArgLink) {
         if (!Record(recordFile, "arg", argLink))
@@ -133,10 +161,15 @@ int main(int argc, char** argv)
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    // A client that a redirector started keeps that redirector's standard output, which is
+    // closed once it has ended: "ready" must not end the client then.
+    std::signal(SIGPIPE, SIG_IGN);
 
     const qint64 maxMs = qint64(maxSeconds) * 1000;
+    if (attachDelayMs > 0)
+        QThread::msleep(static_cast<unsigned long>(attachDelayMs));
     if (holdLock == "forever" || holdLock == "again")
-        return PlainQt::HoldLock(g_bStop, maxMs, holdLock == "forever");
+        return PlainQt::HoldLock(g_bStop, maxMs, holdLock == "forever", holdMs);
     if (!holdLock.isNull())
         return Usage();
     if (plainQt)
@@ -160,6 +193,7 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     while (!g_bStop && (maxSeconds == 0 || clock.elapsed() < qint64(maxSeconds) * 1000)) {
+        segment.ResetLockWaits();
         if (segment.ReadMemIfChanged(text, changed) && changed && !text.isEmpty()) {
             Record(recordFile, "shm", text);
             // An acknowledgement stamped in the link's own millisecond reads as no change to
