@@ -37,6 +37,8 @@ public:
     bool AddCurrentProcessPathToEnvList();
 
     bool Exec();
+    // The started child's process ID while it has not been reaped, else 0.
+    pid_t GetChildID() const { return m_ChildID; }
     const CVLString& GetProcessOutput() const { return m_ProcessOutput; }
     bool IsProcessRunning();
     // seconds 0 = no limit; false at once for a negative limit or when no child runs.

@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QVariant>
@@ -23,7 +22,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -55,19 +53,6 @@ const qint64 kClientPollMs = 5;
 // How long a client that has just attached is given to take the segment's content as seen
 // before a link is written: a link written before that look would pass for an old one.
 const unsigned kClientSettleMs = 200;
-
-// The processes this thread has started and that have not been reaped (empty where the system
-// does not tell).
-std::set<pid_t> OwnChildren()
-{
-    std::set<pid_t> children;
-    QFile list(QStringLiteral("/proc/thread-self/children"));
-    if (list.open(QIODevice::ReadOnly))
-        for (const QByteArray& number : list.readAll().split(' '))
-            if (const long pid = number.trimmed().toLong())
-                children.insert(pid_t(pid));
-    return children;
-}
 
 // An outside text (path, link, environment value) as a window may show it.
 QString Outside(const QString& text)
@@ -424,13 +409,9 @@ bool CVLURLRedirectorApp::StartClient(const CVLString& link)
     process.SetArguments(arguments);
     process.AddCurrentProcessEnvToEnvList();
     process.SetApplicationDirectory(CVLString(QCoreApplication::applicationDirPath()));
-    const std::set<pid_t> before = OwnChildren();
     if (process.Exec()) {
         // The next redirector of this user counts this client as coming.
-        std::set<pid_t> started = OwnChildren();
-        for (pid_t pid : before)
-            started.erase(pid);
-        m_Handoff.NoteClientStarted(started.size() == 1 ? *started.begin() : 0);
+        m_Handoff.NoteClientStarted(process.GetChildID());
         return true;
     }
     LetOtherRunsGo();
