@@ -5,7 +5,10 @@
 //
 // - The X server refuses about one connection in 75. A program whose connection was refused
 //   ends with "cannot open a display" (the redirector) or "Can't open display" (xdotool) on
-//   standard error; every run here is then started again, up to kTries times.
+//   standard error; every run here is then started again, up to kTries times. Now and then
+//   (one in a few hundred) it takes a connection and never answers: an xdotool call that has
+//   not ended within its bound is stopped and started again as well (none of them waits for
+//   anything).
 // - No window manager runs, so nothing may wait for a focus change (`xdotool ... --sync`
 //   waits for ever when the new window reuses the previous one's id). A key is pressed by
 //   giving the program's visible window the input focus and pressing the key in the same
@@ -113,9 +116,9 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     }
 
-    // Runs xdotool on this display until it ends (within limitMs); its exit code, -1 when it did
-    // not end, and its standard output.
-    int RunXdotool(const QStringList& args, QByteArray* out = nullptr, int limitMs = 10000) const
+    // Runs xdotool on this display until it ends (each try within limitMs); its exit code and
+    // its standard output, -1 when no try got through.
+    int RunXdotool(const QStringList& args, QByteArray* out = nullptr, int limitMs = 5000) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         AddTo(env);
@@ -128,7 +131,7 @@ public:
             if (!p.waitForFinished(limitMs)) {
                 p.kill();
                 p.waitForFinished(5000);
-                return -1;
+                continue;
             }
             if (RefusedByTheDisplay(QString::fromUtf8(p.readAllStandardError())))
                 continue;
