@@ -6,9 +6,9 @@
 // - The X server refuses about one connection in 75. A program whose connection was refused
 //   ends with "cannot open a display" (the redirector) or "Can't open display" (xdotool) on
 //   standard error; every run here is then started again, up to kTries times. Now and then
-//   (one in a few hundred) it takes a connection and never answers: an xdotool call that has
-//   not ended within its bound is stopped and started again as well (none of them waits for
-//   anything).
+//   (one call in a few hundred on a busy machine) xdotool does not end at all: a call that
+//   has not ended within its bound is stopped and started again as well (none of them waits
+//   for anything).
 // - No window manager runs, so nothing may wait for a focus change (`xdotool ... --sync`
 //   waits for ever when the new window reuses the previous one's id). A key is pressed by
 //   giving the program's visible window the input focus and pressing the key in the same
