@@ -5,7 +5,10 @@
 //
 // - The X server refuses about one connection in 75. A program whose connection was refused
 //   ends with "cannot open a display" (the redirector) or "Can't open display" (xdotool) on
-//   standard error; every run here is then started again, up to kTries times.
+//   standard error; every run here is then started again, up to kTries times. Now and then
+//   (one call in a few hundred on a busy machine) xdotool does not end at all: a call that
+//   has not ended within its bound is stopped and started again as well (none of them waits
+//   for anything).
 // - No window manager runs, so nothing may wait for a focus change (`xdotool ... --sync`
 //   waits for ever when the new window reuses the previous one's id). A key is pressed by
 //   giving the program's visible window the input focus and pressing the key in the same
@@ -81,14 +84,16 @@ public:
     static bool Available() { return !Xvfb().isEmpty() && !Xdotool().isEmpty(); }
 
     // Starts the server on a free display number (it says which once it listens); false when it
-    // did not start within limitMs.
-    bool Start(int limitMs = 20000)
+    // did not start within limitMs. `screen` is the screen's width x height x depth;
+    // `serverArgs` go to Xvfb besides (e.g. {"-dpi", "192"}).
+    bool Start(int limitMs = 20000, const QString& screen = QStringLiteral("640x480x24"),
+               const QStringList& serverArgs = {})
     {
         // Unread, its notes could fill the pipe and stop it.
         m_Server.setStandardErrorFile(QProcess::nullDevice());
-        m_Server.start(Xvfb(), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                QStringLiteral("640x480x24")});
+        m_Server.start(Xvfb(), QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")} +
+                                   serverArgs + QStringList{QStringLiteral("-screen"), QStringLiteral("0"), screen});
         if (!m_Server.waitForStarted(5000))
             return false;
         QElapsedTimer t;
@@ -111,9 +116,9 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     }
 
-    // Runs xdotool on this display until it ends (within limitMs); its exit code, -1 when it did
-    // not end, and its standard output.
-    int RunXdotool(const QStringList& args, QByteArray* out = nullptr, int limitMs = 10000) const
+    // Runs xdotool on this display until it ends (each try within limitMs); its exit code and
+    // its standard output, -1 when no try got through.
+    int RunXdotool(const QStringList& args, QByteArray* out = nullptr, int limitMs = 5000) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         AddTo(env);
@@ -126,7 +131,7 @@ public:
             if (!p.waitForFinished(limitMs)) {
                 p.kill();
                 p.waitForFinished(5000);
-                return -1;
+                continue;
             }
             if (RefusedByTheDisplay(QString::fromUtf8(p.readAllStandardError())))
                 continue;
@@ -135,6 +140,22 @@ public:
             return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         }
         return -1;
+    }
+
+    // The visible windows xdotool's search finds with `criteria` (its options, e.g. {"--name",
+    // "^Title$"} or {"--pid", "42"}), in stacking order: the last is on top. Empty when there
+    // are none or the display was not reached.
+    QStringList VisibleWindows(const QStringList& criteria) const
+    {
+        QByteArray ids;
+        if (RunXdotool(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + criteria, &ids) != 0)
+            return {};
+        QStringList windows;
+        for (const QByteArray& id : ids.trimmed().split('\n')) {
+            if (!id.isEmpty())
+                windows << QString::fromLatin1(id);
+        }
+        return windows;
     }
 
     // Runs `program` (env as AddTo leaves it) until it ends or limitMs pass, pressing `press`
@@ -160,17 +181,11 @@ private:
     // it has no visible window yet.
     bool Press(qint64 pid, const QString& key) const
     {
-        QByteArray ids;
-        if (RunXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                        QString::number(pid)},
-                       &ids) != 0)
+        const QStringList windows = VisibleWindows({QStringLiteral("--pid"), QString::number(pid)});
+        if (windows.isEmpty())
             return false;
-        const QList<QByteArray> windows = ids.trimmed().split('\n');
-        if (windows.isEmpty() || windows.last().isEmpty())
-            return false;
-        // Search lists in stacking order: the last is the one on top (the modal one).
-        return RunXdotool({QStringLiteral("windowfocus"), QString::fromLatin1(windows.last()), QStringLiteral("key"),
-                           key}) == 0;
+        // The last is the one on top (the modal one).
+        return RunXdotool({QStringLiteral("windowfocus"), windows.last(), QStringLiteral("key"), key}) == 0;
     }
 
     XRun RunOnce(const QString& program, const QStringList& args, const QProcessEnvironment& env, const XKey& press,

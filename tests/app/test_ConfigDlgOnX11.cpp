@@ -3,13 +3,13 @@
 // screen reader follows.
 
 #include "AppTestSupport.h"
+#include "XvfbDisplay.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <functional>
@@ -26,9 +26,7 @@ protected:
     void SetUp() override
     {
         RedirectorHomeTest::SetUp();
-        m_Xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        m_Xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        if (m_Xvfb.isEmpty() || m_Xdotool.isEmpty())
+        if (!XvfbDisplay::Available())
             GTEST_SKIP() << "Xvfb and xdotool are needed";
         StartDisplay(96);
     }
@@ -36,33 +34,23 @@ protected:
     // A display of its own with the given resolution (dots per inch), in place of the last one.
     void StartDisplay(int dpi)
     {
-        for (QProcess* p : {&m_Program, &m_Server}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
+        if (m_Program.state() != QProcess::NotRunning) {
+            m_Program.kill();
+            m_Program.waitForFinished(5000);
         }
-        m_Display.clear();
-        m_Server.start(m_Xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp"), QStringLiteral("-dpi"), QString::number(dpi),
-                                QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1200x24")});
-        ASSERT_TRUE(m_Server.waitForStarted(5000));
-        QElapsedTimer t;
-        t.start();
-        while (!m_Server.canReadLine() && t.elapsed() < kWaitMs && m_Server.state() == QProcess::Running)
-            m_Server.waitForReadyRead(100);
-        m_Display = QLatin1Char(':') + QString::fromLatin1(m_Server.readLine().trimmed());
-        ASSERT_GT(m_Display.size(), 1) << "Xvfb named no display";
+        m_Display = std::make_unique<XvfbDisplay>();
+        ASSERT_TRUE(
+            m_Display->Start(kWaitMs, QStringLiteral("1600x1200x24"), {QStringLiteral("-dpi"), QString::number(dpi)}))
+            << "Xvfb named no display";
     }
 
     void TearDown() override
     {
-        for (QProcess* p : {&m_Program, &m_Server}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
+        if (m_Program.state() != QProcess::NotRunning) {
+            m_Program.kill();
+            m_Program.waitForFinished(5000);
         }
+        m_Display.reset();
         RedirectorHomeTest::TearDown();
     }
 
@@ -70,8 +58,7 @@ protected:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), QString::fromStdString(Home()));
-        env.insert(QStringLiteral("DISPLAY"), m_Display);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_Display->AddTo(env);
         env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
@@ -82,27 +69,12 @@ protected:
         return env;
     }
 
-    // Runs xdotool; what it printed. A refused connection (the server still busy) is tried
-    // again.
+    // Runs xdotool on the display (a refused connection is tried again there); what it printed.
     QString Xdotool(const QStringList& args)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            QProcess p;
-            p.setProcessEnvironment(Environment());
-            p.start(m_Xdotool, args);
-            if (!p.waitForFinished(5000)) {
-                p.kill();
-                p.waitForFinished(1000);
-                continue;
-            }
-            const QByteArray err = p.readAllStandardError();
-            if (err.contains("Can't open display") || err.contains("Connection refused")) {
-                QThread::msleep(200);
-                continue;
-            }
-            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        }
-        return QString();
+        QByteArray out;
+        m_Display->RunXdotool(args, &out);
+        return QString::fromUtf8(out).trimmed();
     }
 
     bool WaitFor(const std::function<bool()>& condition, int limitMs = kWaitMs)
@@ -132,9 +104,9 @@ protected:
                 return QString();
             QString window;
             WaitFor([&]() {
-                window = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                  QLatin1Char('^') + kTitle + QLatin1Char('$')})
-                             .section(QLatin1Char('\n'), 0, 0);
+                window =
+                    m_Display->VisibleWindows({QStringLiteral("--name"), QLatin1Char('^') + kTitle + QLatin1Char('$')})
+                        .value(0);
                 return !window.isEmpty() || m_Program.waitForFinished(0);
             });
             // No window manager gives a new window the focus: the user clicks into it (again
@@ -150,10 +122,7 @@ protected:
         return QString();
     }
 
-    QString m_Xvfb;
-    QString m_Xdotool;
-    QString m_Display;
-    QProcess m_Server;
+    std::unique_ptr<XvfbDisplay> m_Display;
     QProcess m_Program;
 };
 }  // namespace

@@ -2,6 +2,8 @@
 // X display (Xvfb), on a Wayland display (weston's headless backend) and in the terminal.
 
 #include "AppTestSupport.h"
+#include "ProgramRun.h"
+#include "XvfbDisplay.h"
 
 #include "CVLDisplayCheck.h"
 #include "CVLHyperlink.h"
@@ -23,18 +25,9 @@
 
 namespace {
 const QString kProgram = QStringLiteral(VL_BINARY_DIR "/app/vlurlredirector");
-const QString kTitle = QStringLiteral("Corvane ALM URL Redirector");
 const QByteArray kNoDisplay = "cannot open a display";
 
-struct LinkRun
-{
-    bool finished = false;
-    int exitCode = -1;
-    QString stdErr;
-    qint64 ms = 0;
-};
-
-// A program of the test's own (Xvfb, weston) that lives as long as the object.
+// A program of the test's own (weston) that lives as long as the object.
 class Helper
 {
 public:
@@ -72,71 +65,13 @@ protected:
         return env;
     }
 
-    // Starts Xvfb on a free display; false when it is not installed.
-    bool StartXvfb(QProcessEnvironment& env)
+    // Runs the program with the link until it ends or `limitMs` pass, with no X display to
+    // answer a box: `boxText`, a box with this text is expected (its text reaches standard
+    // error), and the program is stopped once the text is seen.
+    static ProgramRun Run(const QString& link, const QProcessEnvironment& env, const QString& boxText,
+                          int limitMs = 15000)
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        m_Xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        if (xvfb.isEmpty() || m_Xdotool.isEmpty())
-            return false;
-        QProcess& x = m_Xvfb.Process();
-        x.start(xvfb,
-                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                 QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")});
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains('\n') && t.elapsed() < 10000 && x.state() != QProcess::NotRunning) {
-            x.waitForReadyRead(100);
-            out += x.readAllStandardOutput();
-        }
-        EXPECT_TRUE(out.contains('\n')) << "Xvfb gave no display number";
-        m_Display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
-        env.insert(QStringLiteral("DISPLAY"), m_Display);
-        return out.contains('\n');
-    }
-
-    // Runs the program with the link until it ends or `limitMs` pass. `boxText`: a box with
-    // this text is expected (its text reaches standard error); on an X display it is answered
-    // with Return, as a person would, elsewhere the program is stopped once the text is seen.
-    // A run whose X connection was refused is tried again.
-    LinkRun Run(const QString& link, const QProcessEnvironment& env, const QString& boxText, int limitMs = 15000)
-    {
-        LinkRun run;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            run = RunOnce(link, env, boxText, limitMs);
-            if (!run.stdErr.contains(QString::fromLatin1(kNoDisplay)) ||
-                env.contains(QStringLiteral("WAYLAND_DISPLAY")))
-                break;
-        }
-        return run;
-    }
-
-    // Presses Return in every window with the program's title. False when xdotool could not
-    // reach the display (tried again by the caller).
-    bool PressReturnInTheBox(const QProcessEnvironment& env)
-    {
-        QProcess search;
-        search.setProcessEnvironment(env);
-        search.start(m_Xdotool,
-                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), kTitle});
-        if (!search.waitForFinished(5000))
-            return false;
-        const QList<QByteArray> ids = search.readAllStandardOutput().trimmed().split('\n');
-        bool pressed = false;
-        for (const QByteArray& id : ids) {
-            if (id.isEmpty())
-                continue;
-            // Focus without waiting for it (no window manager answers), then the key: the X
-            // server takes both in this order.
-            QProcess press;
-            press.setProcessEnvironment(env);
-            press.start(m_Xdotool, {QStringLiteral("windowfocus"), QString::fromLatin1(id), QStringLiteral("key"),
-                                    QStringLiteral("Return")});
-            if (press.waitForFinished(5000) && press.exitCode() == 0)
-                pressed = true;
-        }
-        return pressed;
+        return RunProgram(kProgram, {link}, env, boxText, limitMs);
     }
 
     std::string Recorded(const QString& name) const
@@ -166,51 +101,7 @@ protected:
         WriteSettings("openpref:1\nclientloc:" + client.toStdString() + "\ndefaultclienttimeout:100\n");
     }
 
-    Helper m_Xvfb;
-    QString m_Display;
-    QString m_Xdotool;
     QTemporaryDir m_Ipc;
-
-private:
-    LinkRun RunOnce(const QString& link, const QProcessEnvironment& env, const QString& boxText, int limitMs)
-    {
-        LinkRun run;
-        QProcess p;
-        p.setProcessEnvironment(env);
-        QElapsedTimer t;
-        t.start();
-        p.start(kProgram, {link});
-        EXPECT_TRUE(p.waitForStarted(5000));
-        QByteArray err;
-        qint64 lastPress = -1;
-        while (t.elapsed() < limitMs) {
-            if (p.waitForFinished(20)) {
-                run.finished = true;
-                break;
-            }
-            err += p.readAllStandardError();
-            // The text goes to standard error just before the box shows: press until it goes.
-            if (!boxText.isEmpty() && QString::fromUtf8(err).contains(boxText) &&
-                (lastPress < 0 || t.elapsed() - lastPress > 500)) {
-                if (run.ms == 0)
-                    run.ms = t.elapsed();
-                if (!env.contains(QStringLiteral("DISPLAY")))
-                    break;  // seen; nobody to press the key
-                lastPress = t.elapsed();
-                PressReturnInTheBox(env);
-            }
-        }
-        if (!run.finished) {
-            p.kill();
-            p.waitForFinished(5000);
-        } else
-            run.exitCode = p.exitCode();
-        if (run.ms == 0)
-            run.ms = t.elapsed();
-        err += p.readAllStandardError();
-        run.stdErr = QString::fromUtf8(err);
-        return run;
-    }
 };
 }  // namespace
 
@@ -218,9 +109,13 @@ private:
 // box and status 1 when refused, the client when accepted; none waits five seconds for nothing.
 TEST_F(LinkReceptionTest, EveryLinkGetsAnAnswerOnAnXDisplay)
 {
-    QProcessEnvironment env = BaseEnvironment();
-    if (!StartXvfb(env))
+    if (!XvfbDisplay::Available())
         GTEST_SKIP() << "Xvfb and xdotool are needed";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.Start()) << "Xvfb gave no display number";
+    // The display alone, as a desktop hands it over: the program picks the platform itself.
+    QProcessEnvironment env = BaseEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.Name());
     ChooseRecordingClient();
     const QString portError = QStringLiteral("A parsing error occurred when reading the port number.");
     const QString label(64, QLatin1Char('a'));
@@ -245,7 +140,9 @@ TEST_F(LinkReceptionTest, EveryLinkGetsAnAnswerOnAnXDisplay)
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(QUrl(c.link).isValid()) << "the toolkit's URL class accepts it: no case for this test";
         QFile::remove(QString::fromStdString(Home()) + QStringLiteral("/client-args"));
-        const LinkRun run = Run(c.link, env, c.box);
+        // A box is answered with Return, as a person would.
+        const XRun run = display.Run(kProgram, {c.link}, env,
+                                     XKey{c.box, c.box.isEmpty() ? QString() : QStringLiteral("Return")}, 15000);
         ASSERT_TRUE(run.finished) << run.stdErr.toStdString();
         if (!c.box.isEmpty()) {
             EXPECT_TRUE(run.stdErr.contains(c.box)) << run.stdErr.toStdString();
@@ -256,7 +153,7 @@ TEST_F(LinkReceptionTest, EveryLinkGetsAnAnswerOnAnXDisplay)
             EXPECT_EQ(Recorded(QStringLiteral("client-args")), "-link\n" + c.handed + "\n");
         }
         // An answer at once, not after the five seconds of waiting for a link.
-        EXPECT_LT(run.ms, 4500) << run.stdErr.toStdString();
+        EXPECT_LT(run.shownMs >= 0 ? run.shownMs : run.ms, 4500) << run.stdErr.toStdString();
     }
 }
 
@@ -294,14 +191,14 @@ TEST_F(LinkReceptionTest, AWaylandDisplayAloneIsEnough)
         QString version;
         CVLURLRedirectorApp::GetVersionStr(version);
         const QString firstLine = version.section(QLatin1Char('\n'), 0, 0);
-        const LinkRun run = Run(QStringLiteral("vlstudio://print_version"), env, firstLine, 10000);
+        const ProgramRun run = Run(QStringLiteral("vlstudio://print_version"), env, firstLine, 10000);
         EXPECT_FALSE(run.finished) << "the box waits for the user: " << run.stdErr.toStdString();
         EXPECT_FALSE(run.stdErr.contains(QString::fromLatin1(kNoDisplay))) << run.stdErr.toStdString();
         EXPECT_TRUE(run.stdErr.contains(firstLine)) << run.stdErr.toStdString();
     }
     // A link handed to the client, which does not inherit the platform the redirector chose.
     ChooseRecordingClient();
-    const LinkRun run = Run(QStringLiteral("vlstudio://127.0.0.1:4900//P/dfct?recordID=1"), env, QString());
+    const ProgramRun run = Run(QStringLiteral("vlstudio://127.0.0.1:4900//P/dfct?recordID=1"), env, QString());
     ASSERT_TRUE(run.finished) << run.stdErr.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
     EXPECT_EQ(Recorded(QStringLiteral("client-args")), "-link\nvlstudio://127.0.0.1:4900//P/dfct?recordID=1\n");
@@ -391,7 +288,7 @@ TEST_F(LinkReceptionTest, FormatCharactersReachStandardErrorEscaped)
                         QChar(0xFEFF) + QString::fromUtf8("\xF3\xA0\x80\x81") + QStringLiteral("b");
     const QString link = QStringLiteral("vlstudio://127.0.0.1:4900//P/dfct?") + key + QStringLiteral("=1");
     const QString shown = QStringLiteral("The a\\u200E\\u202E\\u200B\\u00AD\\uFEFF\\uE0001b parameter is invalid.");
-    const LinkRun run = Run(link, env, shown + QLatin1Char('\n'), 10000);
+    const ProgramRun run = Run(link, env, shown + QLatin1Char('\n'), 10000);
     EXPECT_TRUE(run.stdErr.contains(shown + QLatin1Char('\n'))) << run.stdErr.toStdString();
     for (const QChar c : run.stdErr)
         EXPECT_NE(c.category(), QChar::Other_Format) << "raw U+" << std::hex << c.unicode();
