@@ -260,6 +260,10 @@ Do you want to save the changes?</source>
         <source>The shared memory segment is not private to this user.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>There is no temporary folder for the key files of the shared memory (TMPDIR names no existing folder).</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CVLURLRedirectorApp</name>
@@ -306,6 +310,14 @@ Do you want to save the changes?</source>
     </message>
     <message>
         <source>vlurlredirector: the link was not handed to a running client (%1); starting the client</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>vlurlredirector: another run of the redirector kept the link handoff for more than %1 ms; going on without waiting for it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>vlurlredirector: runs of the redirector cannot be kept apart (%1); going on</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

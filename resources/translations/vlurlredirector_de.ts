@@ -292,6 +292,10 @@ Möchten Sie die Änderungen speichern?</translation>
         <source>The shared memory segment is not private to this user.</source>
         <translation>Das gemeinsame Speichersegment gehört nicht allein diesem Benutzer.</translation>
     </message>
+    <message>
+        <source>There is no temporary folder for the key files of the shared memory (TMPDIR names no existing folder).</source>
+        <translation>Es gibt keinen temporären Ordner für die Schlüsseldateien des gemeinsamen Speichers (TMPDIR nennt keinen vorhandenen Ordner).</translation>
+    </message>
 </context>
 <context>
     <name>CVLURLRedirectorApp</name>
@@ -340,6 +344,14 @@ Möchten Sie die Änderungen speichern?</translation>
     <message>
         <source>vlurlredirector: the link was not handed to a running client (%1); starting the client</source>
         <translation>vlurlredirector: Der Link wurde keinem laufenden Client übergeben (%1); der Client wird gestartet</translation>
+    </message>
+    <message>
+        <source>vlurlredirector: another run of the redirector kept the link handoff for more than %1 ms; going on without waiting for it</source>
+        <translation>vlurlredirector: Ein anderer Lauf des Redirectors hielt die Link-Übergabe länger als %1 ms; es geht weiter, ohne auf ihn zu warten</translation>
+    </message>
+    <message>
+        <source>vlurlredirector: runs of the redirector cannot be kept apart (%1); going on</source>
+        <translation>vlurlredirector: Läufe des Redirectors können nicht voneinander getrennt werden (%1); es geht weiter</translation>
     </message>
 </context>
 <context>
