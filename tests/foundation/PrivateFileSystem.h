@@ -12,10 +12,11 @@
 //       ... PrivateFileSystem::Fill(folder + "/filler") ...
 //   });
 
+#include "../ChildWithinBound.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -24,7 +25,6 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace PrivateFileSystem {
@@ -66,15 +66,9 @@ inline void Run(const std::string& folder, const char* type, const std::string& 
         ::_exit(::testing::Test::HasFailure() ? 1 : 0);
     }
     int status = 0;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(kChildLimitSeconds);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > limit) {
-            ::kill(-pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the child did not end within " << kChildLimitSeconds << " s";
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!WaitForChildWithin(pid, kChildLimitSeconds, status)) {
+        ADD_FAILURE() << "the child did not end within " << kChildLimitSeconds << " s";
+        return;
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == kUnavailable)
         GTEST_SKIP() << "no mount namespace or " << type << " of its own here (unshare or mount refused)";

@@ -12,6 +12,8 @@
 //       ... the cases, in the child ...
 //   }
 
+#include "../ChildWithinBound.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -160,16 +162,8 @@ inline void RunThisTestInChild()
     if (pid == 0)
         detail::EnterAndExec(dir, filter);
     int status = 0;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(kChildLimitSeconds);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > limit) {
-            ::kill(-pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the child did not end within " << kChildLimitSeconds << " s";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (!WaitForChildWithin(pid, kChildLimitSeconds, status))
+        ADD_FAILURE() << "the child did not end within " << kChildLimitSeconds << " s";
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     if (WIFEXITED(status) && WEXITSTATUS(status) == kUnavailable)
