@@ -703,7 +703,11 @@ TEST_F(NativeHandoffTest, LockGivenBackJustInsideTheBoundHoldsARunBackOneBoundIn
     // One bound of 3 s, the run itself, and room for a loaded machine; three waits of 2.9 s
     // each would take 8.7 s.
     const QString err = ExpectClientStartedAtOnce(QString(), int(3000 + baseline + 2500));
-    EXPECT_TRUE(err.contains(kNotHandedOver + QStringLiteral("Could not lock the shared memory segment.")))
+    // Where the run starts in the holder's cycle decides whether the budget runs out (the line
+    // below) or every wait fits into it, when the run goes the ordinary way: the link written, no
+    // client taking it, the client started after the timeout, no line. Either way within the bound.
+    EXPECT_TRUE(err.isEmpty() ||
+                err.contains(kNotHandedOver + QStringLiteral("Could not lock the shared memory segment.")))
         << err.toStdString();
 }
 
